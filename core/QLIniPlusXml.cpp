@@ -1,0 +1,125 @@
+#include <pugixml.hpp>
+
+#include "core/QLIniPlus.h"
+#include "core/TException.h"
+
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+
+// Attribute values are quoted; CR, LF and tab become character references so
+// that a reader's attribute normalisation cannot turn them into blanks.
+void AppendAttributeValue(QLStringBuffer& out, std::string_view v) {
+  size_t last = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(v[i]);
+    std::string_view rep;
+    char ref[8];
+    switch (c) {
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = "&quot;"; break;
+      default:
+        if (c >= 0x20) continue;
+        int n = 0;
+        ref[n++] = '&';
+        ref[n++] = '#';
+        if (c >= 10) ref[n++] = static_cast<char>('0' + c / 10);
+        ref[n++] = static_cast<char>('0' + c % 10);
+        ref[n++] = ';';
+        rep = std::string_view(ref, n);
+    }
+    out.Append(v.substr(last, i - last));
+    out.Append(rep);
+    last = i + 1;
+  }
+  out.Append(v.substr(last));
+}
+
+// The document model works on zero-terminated texts, so a NUL byte cannot
+// travel in this form.
+void CheckCarriable(std::string_view text, size_t recordNumber, std::string_view key) {
+  if (text.find('\0') != std::string_view::npos)
+    throw TException(QLString("BLXPP10  ;") + QLString::FromInt(static_cast<long long>(recordNumber)) + " ;" +
+                     QLString(key));
+}
+
+bool Is(const pugi::xml_node& node, const char* name) { return std::string_view(node.name()) == name; }
+
+}  // namespace
+
+QLString QLIniPlus::ToXml() const {
+  QLStringBuffer out;
+  out.Append(kDeclaration).Append("<elXmlIniPlus>");
+  for (const auto& [name, records] : *this) {
+    CheckCarriable(name, 0, name);
+    out.Append("<Section SectionName=\"");
+    AppendAttributeValue(out, name);
+    if (records.empty()) {
+      out.Append("\"/>");
+      continue;
+    }
+    out.Append("\">");
+    size_t recordNumber = 0;
+    for (const QLProperty& record : records) {
+      ++recordNumber;
+      if (record.empty()) {
+        out.Append("<elXmlProperty/>");
+        continue;
+      }
+      out.Append("<elXmlProperty>");
+      for (const auto& [key, value] : record) {
+        CheckCarriable(key, recordNumber, key);
+        CheckCarriable(value, recordNumber, key);
+        out.Append("<Attribute key=\"");
+        AppendAttributeValue(out, key);
+        out.Append("\" value=\"");
+        AppendAttributeValue(out, value);
+        out.Append("\"/>");
+      }
+      out.Append("</elXmlProperty>");
+    }
+    out.Append("</Section>");
+  }
+  out.Append("</elXmlIniPlus>");
+  return out.Take();
+}
+
+// The bytes are handed to the parser as they are (no code-page conversion):
+// GBK and Big5 second bytes never collide with XML markup characters, so the
+// text inside comes back byte for byte. Elements of another name anywhere in
+// the tree are a schema error; unknown attributes, comments and text between
+// elements are ignored.
+void QLIniPlus::FromXml(std::string_view text) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!parsed) throw TException("XML schema error");
+  pugi::xml_node root = doc.document_element();
+  if (!Is(root, "elXmlIniPlus")) throw TException("XML schema error");
+
+  QLIniPlus result;
+  for (pugi::xml_node section : root.children()) {
+    if (section.type() != pugi::node_element) continue;
+    if (!Is(section, "Section")) throw TException("XML schema error");
+    pugi::xml_attribute sectionName = section.attribute("SectionName");
+    if (!sectionName) throw TException("Section name error");
+    QLPropertyVector& records = result[QLString(sectionName.value())];
+    records.clear();
+    for (pugi::xml_node property : section.children()) {
+      if (property.type() != pugi::node_element) continue;
+      if (!Is(property, "elXmlProperty")) throw TException("XML schema error");
+      QLProperty& record = records.emplace_back();
+      for (pugi::xml_node attribute : property.children()) {
+        if (attribute.type() != pugi::node_element) continue;
+        if (!Is(attribute, "Attribute")) throw TException("XML schema error");
+        pugi::xml_attribute key = attribute.attribute("key");
+        pugi::xml_attribute value = attribute.attribute("value");
+        if (!key || !value) throw TException("attribute error");
+        record.insert_or_assign(record.end(), QLString(key.value()), QLString(value.value()));
+      }
+    }
+  }
+  swap(result);
+}
