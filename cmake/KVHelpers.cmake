@@ -3,6 +3,11 @@
 # Module code keeps its literals in GBK, the code page the server and the
 # vouchers expect; sources stay UTF-8.
 set(KV_GBK_FLAGS -finput-charset=UTF-8 -fexec-charset=GBK)
+if(KV_FUZZ)
+  # clang knows no execution charset but UTF-8; the fuzzed parsers hold no
+  # Chinese literals.
+  set(KV_GBK_FLAGS "")
+endif()
 
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -56,3 +61,17 @@ macro(kv_optional_subdirectory_at path)
     add_subdirectory(${path})
   endif()
 endmacro()
+
+# kv_bench(file [LIBS ...]): one Google Benchmark executable per file, in
+# build/bin/bench/. Run them by hand; they are not tests.
+if(NOT COMMAND kv_bench)
+  function(kv_bench file)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    get_filename_component(stem ${file} NAME_WE)
+    add_executable(bench_${stem} ${file})
+    kv_gbk(bench_${stem})
+    find_package(benchmark REQUIRED)
+    target_link_libraries(bench_${stem} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+    set_target_properties(bench_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
+  endfunction()
+endif()

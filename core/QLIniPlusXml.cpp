@@ -114,10 +114,21 @@ void QLIniPlus::FromXml(std::string_view text) {
       for (pugi::xml_node attribute : property.children()) {
         if (attribute.type() != pugi::node_element) continue;
         if (!Is(attribute, "Attribute")) throw TException("XML schema error");
-        pugi::xml_attribute key = attribute.attribute("key");
-        pugi::xml_attribute value = attribute.attribute("value");
-        if (!key || !value) throw TException("attribute error");
-        record.insert_or_assign(record.end(), QLString(key.value()), QLString(value.value()));
+        const char* key = nullptr;
+        const char* value = nullptr;
+        for (pugi::xml_attribute a = attribute.first_attribute(); a; a = a.next_attribute()) {
+          std::string_view n = a.name();
+          if (n == "key")
+            key = a.value();
+          else if (n == "value")
+            value = a.value();
+        }
+        if (key == nullptr || value == nullptr) throw TException("attribute error");
+        // Keys normally arrive in ascending order, so the end is the right
+        // hint; a repeated key keeps the last value, as in the line form.
+        size_t before = record.size();
+        auto it = record.try_emplace(record.end(), key, value);
+        if (record.size() == before) it->second = value;
       }
     }
   }
