@@ -2,6 +2,7 @@
 
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -46,6 +47,45 @@ void CheckCarriable(std::string_view text, size_t recordNumber, std::string_view
 }
 
 bool Is(const pugi::xml_node& node, const char* name) { return std::string_view(node.name()) == name; }
+
+// A numeric character reference above 127 names a Unicode character, which
+// the parser would store as UTF-8 among the GBK bytes. Documents holding one
+// are read the way a wide-character document model reads them: the whole
+// text to UTF-8 first, every name and value back to GBK afterwards.
+bool HasWideCharacterReference(std::string_view text) {
+  for (size_t p = text.find("&#"); p != std::string_view::npos; p = text.find("&#", p + 2)) {
+    size_t i = p + 2;
+    bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    unsigned long value = 0;
+    for (; i < text.size() && value < 0x80; ++i) {
+      char c = text[i];
+      int digit = (c >= '0' && c <= '9')             ? c - '0'
+                  : hex && (c >= 'a' && c <= 'f')    ? c - 'a' + 10
+                  : hex && (c >= 'A' && c <= 'F')    ? c - 'A' + 10
+                                                     : -1;
+      if (digit < 0) break;
+      value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    }
+    if (value >= 0x80) return true;
+  }
+  return false;
+}
+
+class TextReader {
+ public:
+  explicit TextReader(bool fromUtf8) : fromUtf8_(fromUtf8) {}
+  QLString operator()(const char* text, const char* error) const {
+    if (!fromUtf8_) return QLString(text);
+    std::string gbk;
+    if (!ConvertCodePage(text, CodePage::Utf8, CodePage::Gbk, gbk)) throw TException(error);
+    return QLString(std::move(gbk));
+  }
+  bool Converting() const { return fromUtf8_; }
+
+ private:
+  bool fromUtf8_;
+};
 
 }  // namespace
 
@@ -92,6 +132,14 @@ QLString QLIniPlus::ToXml() const {
 // the tree are a schema error; unknown attributes, comments and text between
 // elements are ignored.
 void QLIniPlus::FromXml(std::string_view text) {
+  std::string utf8;
+  bool wide = HasWideCharacterReference(text);
+  if (wide) {
+    if (!ConvertCodePage(text, CodePage::Gbk, CodePage::Utf8, utf8)) throw TException("XML schema error");
+    text = utf8;
+  }
+  TextReader read(wide);
+
   pugi::xml_document doc;
   pugi::xml_parse_result parsed =
       doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -105,7 +153,7 @@ void QLIniPlus::FromXml(std::string_view text) {
     if (!Is(section, "Section")) throw TException("XML schema error");
     pugi::xml_attribute sectionName = section.attribute("SectionName");
     if (!sectionName) throw TException("Section name error");
-    QLPropertyVector& records = result[QLString(sectionName.value())];
+    QLPropertyVector& records = result[read(sectionName.value(), "Section name error")];
     records.clear();
     for (pugi::xml_node property : section.children()) {
       if (property.type() != pugi::node_element) continue;
@@ -124,6 +172,10 @@ void QLIniPlus::FromXml(std::string_view text) {
             value = a.value();
         }
         if (key == nullptr || value == nullptr) throw TException("attribute error");
+        if (read.Converting()) {
+          record.insert_or_assign(read(key, "attribute error"), read(value, "attribute error"));
+          continue;
+        }
         // Keys normally arrive in ascending order, so the end is the right
         // hint; a repeated key keeps the last value, as in the line form.
         size_t before = record.size();

@@ -164,3 +164,22 @@ TEST(QLIniPlusXml, LineAndXmlFormsCarryTheSameRecords) {
   EXPECT_EQ(fromLine.ToXml(), p.ToXml());
   EXPECT_EQ(fromLine.ToString(), p.ToString());
 }
+
+TEST(QLIniPlusXml, NumericCharacterReferencesBecomeGbk) {
+  // A writer may name characters by number instead of writing their bytes.
+  std::string text = std::string(kDecl) +
+                     "<elXmlIniPlus><Section SectionName=\"&#x6BB5;\"><elXmlProperty>"
+                     "<Attribute key=\"&#21517;\" value=\"&#20013;&#25991; a&#13;&#10;b 已\"/>"
+                     "</elXmlProperty></Section></elXmlIniPlus>";
+  QLIniPlus p;
+  p.FromXml(text);
+  EXPECT_EQ(p.GetValue("段", "名"), "中文 a\r\nb 已");
+}
+
+TEST(QLIniPlusXml, NumericReferenceWithoutGbkEquivalentIsAnError) {
+  // U+1F600 has no GBK equivalent.
+  std::string text = std::string(kDecl) +
+                     "<elXmlIniPlus><Section SectionName=\"S\"><elXmlProperty>"
+                     "<Attribute key=\"K\" value=\"&#128512;\"/></elXmlProperty></Section></elXmlIniPlus>";
+  EXPECT_EQ(XmlError(text), "attribute error");
+}
