@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "core/NodePool.h"
 #include "core/QLString.h"
 #include "core/QLStringBuffer.h"
 
@@ -15,9 +16,10 @@ inline constexpr std::string_view kLfEscape = "<+Nx7Ytsc/>";
 
 // One record: unique keys in ascending byte order, iteration in that order.
 // References returned by operator[] stay valid while other keys are added.
-class KV_EXPORT QLProperty : public std::map<QLString, QLString, QLStringLess> {
+class KV_EXPORT QLProperty
+    : public std::map<QLString, QLString, QLStringLess, QLNodeAllocator<std::pair<const QLString, QLString>>> {
  public:
-  using Base = std::map<QLString, QLString, QLStringLess>;
+  using Base = std::map<QLString, QLString, QLStringLess, QLNodeAllocator<std::pair<const QLString, QLString>>>;
   using Base::Base;
   virtual ~QLProperty() = default;
   QLProperty() = default;

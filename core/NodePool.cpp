@@ -1,0 +1,74 @@
+#include "core/NodePool.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kAlign = alignof(std::max_align_t);
+constexpr std::size_t kMaxPooled = 256;
+constexpr std::size_t kClasses = kMaxPooled / kAlign;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+struct FreeNode {
+  FreeNode* next;
+};
+
+std::mutex& ChunkMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::vector<void*>& Chunks() {
+  static std::vector<void*>* chunks = new std::vector<void*>;  // kept for the process's life
+  return *chunks;
+}
+
+void* NewChunk() {
+  void* chunk = std::malloc(kChunkBytes);
+  if (chunk == nullptr) throw std::bad_alloc();
+  std::lock_guard<std::mutex> lock(ChunkMutex());
+  Chunks().push_back(chunk);
+  return chunk;
+}
+
+struct ThreadPool {
+  FreeNode* free[kClasses] = {};
+  char* cursor[kClasses] = {};
+  char* limit[kClasses] = {};
+};
+
+thread_local ThreadPool pool;
+
+std::size_t ClassOf(std::size_t size) { return (size + kAlign - 1) / kAlign - 1; }
+
+}  // namespace
+
+void* NodePoolAllocate(std::size_t size) {
+  if (size > kMaxPooled) return ::operator new(size);
+  std::size_t c = ClassOf(size);
+  if (FreeNode* n = pool.free[c]) {
+    pool.free[c] = n->next;
+    return n;
+  }
+  std::size_t bytes = (c + 1) * kAlign;
+  if (pool.cursor[c] == nullptr || pool.cursor[c] + bytes > pool.limit[c]) {
+    pool.cursor[c] = static_cast<char*>(NewChunk());
+    pool.limit[c] = pool.cursor[c] + kChunkBytes;
+  }
+  void* p = pool.cursor[c];
+  pool.cursor[c] += bytes;
+  return p;
+}
+
+void NodePoolFree(void* p, std::size_t size) {
+  if (size > kMaxPooled) {
+    ::operator delete(p);
+    return;
+  }
+  std::size_t c = ClassOf(size);
+  auto* n = static_cast<FreeNode*>(p);
+  n->next = pool.free[c];
+  pool.free[c] = n;
+}
