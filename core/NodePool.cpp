@@ -43,10 +43,24 @@ thread_local ThreadPool pool;
 
 std::size_t ClassOf(std::size_t size) { return (size + kAlign - 1) / kAlign - 1; }
 
+// Under AddressSanitizer every node goes to the heap, so a use after free of
+// a record's field is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+#else
+constexpr bool kPooling = true;
+#endif
+
 }  // namespace
 
 void* NodePoolAllocate(std::size_t size) {
-  if (size > kMaxPooled) return ::operator new(size);
+  if (!kPooling || size > kMaxPooled) return ::operator new(size);
   std::size_t c = ClassOf(size);
   if (FreeNode* n = pool.free[c]) {
     pool.free[c] = n->next;
@@ -63,7 +77,7 @@ void* NodePoolAllocate(std::size_t size) {
 }
 
 void NodePoolFree(void* p, std::size_t size) {
-  if (size > kMaxPooled) {
+  if (!kPooling || size > kMaxPooled) {
     ::operator delete(p);
     return;
   }
