@@ -1,0 +1,6 @@
+#include "module/ModuleGlobals.h"
+
+TModuleGlobals& Globals() {
+  static TModuleGlobals globals;
+  return globals;
+}
