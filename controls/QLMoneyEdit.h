@@ -1,0 +1,55 @@
+#pragma once
+
+#include "controls/QLEdit.h"
+
+// How the amount in words stands beside a money field.
+enum TMoneyPosition { mpRight, mpBottom };
+// What the label shows: the currency sign and the words, or the words alone.
+enum TMoneyShowType { stSignAndWords, stWordsOnly };
+// The character set of the label's font.
+enum TFontCharset { fcAnsi, fcGB2312, fcBig5 };
+
+struct TMoneyFont {
+  QLString Name = "宋体";
+  int Size = 9;
+  TFontCharset Charset = fcGB2312;
+};
+
+// A ttCurrency field that also shows, in a label beside it, the amount in
+// upper-case words with its currency sign ("￥壹佰元整"). The label follows
+// every change of the text: empty for an empty text or one that is not a
+// valid amount, otherwise the sign of MoneyName in the field's language
+// followed by the words. The words are GB or Big5 as the system code page
+// says; a traditional-Chinese field switches the label's font to Big5.
+class KV_EXPORT TQLMoneyEdit : public TQLEdit {
+ public:
+  TQLMoneyEdit();
+
+  // The currency: a letter code ("RMB", "USD") or the server's currency
+  // number ("10", "32"); "RMB" at first. An unknown name is shown as its own
+  // sign and gets the units the server uses for any other currency.
+  const QLString& MoneyName() const { return moneyName_; }
+  void SetMoneyName(const QLString& name);
+
+  TMoneyFont MoneyFont;
+  TMoneyPosition MoneyPosition = mpRight;
+  int MoneySpacing = 4;  // pixels between the field and the label
+  bool MoneyDisplay = true;
+  TMoneyShowType ShowType() const { return showType_; }
+  void SetShowType(TMoneyShowType type);
+
+  void SetLanguage(TLanguageType language) override;
+
+  // The label's text.
+  const QLString& MoneyCaption() const { return caption_; }
+
+ protected:
+  void Changed() override;
+
+ private:
+  void UpdateCaption();
+
+  QLString moneyName_ = "RMB";
+  TMoneyShowType showType_ = stSignAndWords;
+  QLString caption_;
+};
