@@ -1,0 +1,117 @@
+// The reference crypto and property library: the entries of
+// module/CryptContract.h over TPropCrypt. Built as libQLCrypt.so.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "hostlibs/crypto/PropCrypt.h"
+#include "module/CryptContract.h"
+
+namespace {
+
+constexpr int kErrorSize = 256;
+
+TPropCrypt& Crypt() {
+  static TPropCrypt crypt;
+  return crypt;
+}
+
+void SetError(char* err, const std::string& text) {
+  if (err != nullptr) std::snprintf(err, kErrorSize, "%s", text.c_str());
+}
+
+std::mutex& SettingsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The application Init named, whose registry setting applies.
+std::string& AppName() {
+  static std::string name;
+  return name;
+}
+
+// The password is read when first needed, so a host that never decrypts
+// needs none; without Init the environment settings still apply.
+bool EnsurePassword(char* err) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  if (Crypt().HasPassword()) return true;
+  std::string password, error;
+  if (!ReadCryptPassword(AppName(), password, error)) {
+    SetError(err, error);
+    return false;
+  }
+  Crypt().SetPassword(std::move(password));
+  return true;
+}
+
+bool Transform(const char* data, int length, char** block, int* blockLength, char* err, bool encrypt,
+               TCryptPurpose purpose) {
+  if (block == nullptr || blockLength == nullptr || (data == nullptr && length > 0) || length < 0) {
+    SetError(err, "bad arguments");
+    return false;
+  }
+  *block = nullptr;
+  *blockLength = 0;
+  if (!EnsurePassword(err)) return false;
+  try {
+    std::string_view in(data != nullptr ? data : "", static_cast<size_t>(length));
+    std::string out = encrypt ? Crypt().Encrypt(in, purpose) : Crypt().Decrypt(in, purpose);
+    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
+    if (copy == nullptr) throw std::runtime_error("out of memory");
+    std::memcpy(copy, out.data(), out.size());
+    copy[out.size()] = '\0';
+    *block = copy;
+    *blockLength = static_cast<int>(out.size());
+    return true;
+  } catch (const std::exception& e) {
+    SetError(err, e.what());
+    return false;
+  }
+}
+
+// Takes the settings of `appName` anew. Succeeds when no password is set
+// (decrypting then fails with the reason), but not when a password file is
+// set and cannot be read.
+bool QL_STDCALL Init(const char* appName, char* err) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  AppName() = appName != nullptr ? appName : "";
+  std::string password, error;
+  switch (FindCryptPassword(AppName(), password, error)) {
+    case TPasswordLookup::Found: Crypt().SetPassword(std::move(password)); return true;
+    case TPasswordLookup::NotSet: Crypt().ClearPassword(); return true;
+    case TPasswordLookup::Unreadable: SetError(err, error); return false;
+  }
+  return false;
+}
+
+bool QL_STDCALL Encrypt(const char* data, int length, char** block, int* blockLength, char* err) {
+  return Transform(data, length, block, blockLength, err, true, TCryptPurpose::Data);
+}
+bool QL_STDCALL Decrypt(const char* data, int length, char** block, int* blockLength, char* err) {
+  return Transform(data, length, block, blockLength, err, false, TCryptPurpose::Data);
+}
+void QL_STDCALL FreeBlock(char* block) { std::free(block); }
+bool QL_STDCALL DecryptProp(const char* data, int length, char** block, int* blockLength, char* err) {
+  return Transform(data, length, block, blockLength, err, false, TCryptPurpose::Property);
+}
+bool QL_STDCALL EncryptProp(const char* data, int length, char** block, int* blockLength, char* err) {
+  return Transform(data, length, block, blockLength, err, true, TCryptPurpose::Property);
+}
+
+}  // namespace
+
+extern "C" KV_EXPORT void* QLEntry(int ordinal) {
+  switch (ordinal) {
+    case kCryptInit: return reinterpret_cast<void*>(&Init);
+    case kCryptEncrypt: return reinterpret_cast<void*>(&Encrypt);
+    case kCryptDecrypt: return reinterpret_cast<void*>(&Decrypt);
+    case kCryptFreeBlock: return reinterpret_cast<void*>(&FreeBlock);
+    case kCryptDecryptProp: return reinterpret_cast<void*>(&DecryptProp);
+    case kCryptEncryptProp: return reinterpret_cast<void*>(&EncryptProp);
+    default: return nullptr;
+  }
+}
