@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/Store.h"
+#include "server/TxContext.h"
+
+namespace kvt {
+
+// The life of a business:
+//   entered -> awaiting approval -> approved -> sent to bank -> succeeded
+//                               \-> refused               \-> failed -> sent to bank (re-send)
+//   entered, awaiting approval  -> cancelled
+// Refused, cancelled and succeeded are final.
+enum class BusinessState { Entered, AwaitingApproval, Approved, Refused, Cancelled, SentToBank, Succeeded, Failed };
+
+// Stored form ("AWAITING" ...) and the status code shown to operators
+// (group "APOPTSTU").
+std::string_view StateName(BusinessState state);
+std::string_view StateDisplayCode(BusinessState state);
+std::optional<BusinessState> StateFromName(std::string_view name);
+
+bool TransitionAllowed(BusinessState from, BusinessState to);
+
+struct NewBusiness {
+  std::string cltnbr, oprtyp, usecod, ccynbr, cltacc, revacc, revnam, refnbr, dupkey, reqkey;
+  int64_t amountCents = 0;
+  Row fields;  // the submitted record as it came
+};
+
+// Business rules over the store, shared by every transaction that creates
+// or moves a business.
+class BusinessFlow {
+ public:
+  explicit BusinessFlow(TxContext& ctx) : ctx_(ctx) {}
+
+  // A new business number: the accounting date as "yymmdd" and a six-digit
+  // sequence of that day. Raises TxFailure when the day's numbers run out.
+  std::string NewNumber();
+
+  // Stores a business in `initial` state under a new number, entered by the
+  // operator, and returns the number.
+  std::string Create(const NewBusiness& business, BusinessState initial);
+
+  // Moves a business the operator may see. Refuses transitions the life
+  // cycle does not allow and, for approval and refusal, an approver who
+  // entered the business himself.
+  void Move(const std::string& busnbr, BusinessState to, std::string_view note = {});
+
+ private:
+  void Record(const std::string& busnbr, std::string_view action, std::string_view from, std::string_view to,
+              std::string_view note);
+
+  TxContext& ctx_;
+};
+
+}  // namespace kvt

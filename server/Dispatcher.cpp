@@ -1,0 +1,184 @@
+#include "server/Dispatcher.h"
+
+#include <cstdio>
+
+#include "core/TException.h"
+#include "platform/CodePage.h"
+#include "server/PacketLimits.h"
+#include "server/Secrets.h"
+#include "server/ServerCodes.h"
+
+namespace kvt {
+namespace {
+
+// Converts every section name, key and value; false when any text is not
+// valid in `from` or has no form in `to`.
+bool ConvertPacket(QLIniPlus& packet, CodePage from, CodePage to) {
+  QLIniPlus out;
+  std::string a, b;
+  for (const auto& [name, records] : packet) {
+    if (!ConvertCodePage(name, from, to, a)) return false;
+    QLPropertyVector& converted = out[QLString(a)];
+    for (const QLProperty& record : records) {
+      QLProperty& r = converted.emplace_back();
+      for (const auto& [key, value] : record) {
+        if (!ConvertCodePage(key, from, to, a) || !ConvertCodePage(value, from, to, b)) return false;
+        r[QLString(a)] = QLString(b);
+      }
+    }
+  }
+  packet.swap(out);
+  return true;
+}
+
+void SetResult(QLIniPlus& reply, std::string_view code, std::string_view message, std::string_view detail) {
+  reply.SetValue("SYCOMRETZ", "ERRCOD", code);
+  reply.SetValue("SYCOMRETZ", "ERRMSG", message);
+  reply.SetValue("SYCOMRETZ", "ERRDTL", detail);
+  reply.SetValue("SYCOMRETZ", "ERRPAM", "");
+}
+
+bool AcceptableRequestId(std::string_view id) {
+  if (id.empty() || id.size() > 128) return false;
+  for (char c : id) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+              c == '.' || c == ':';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string FailureXml(const TxFailure& f) { return FailureReplyXml(f.Code, f.Message, f.Detail); }
+
+}  // namespace
+
+std::string FailureReplyXml(std::string_view code, std::string_view messageUtf8, std::string_view detailUtf8) {
+  QLIniPlus reply;
+  std::string message, detail;
+  // Server texts are plain GBK characters; should one not convert, the
+  // code alone still tells the client what happened.
+  if (!ConvertCodePage(messageUtf8, CodePage::Utf8, CodePage::Gbk, message)) message.clear();
+  if (!ConvertCodePage(detailUtf8, CodePage::Utf8, CodePage::Gbk, detail)) detail.clear();
+  SetResult(reply, code, message, detail);
+  try {
+    return reply.ToXml();
+  } catch (const TException&) {
+    QLIniPlus bare;
+    SetResult(bare, code, "", "");
+    return bare.ToXml();
+  }
+}
+
+TxOutcome Dispatcher::Handle(const TxRequest& request) {
+  try {
+    return Run(request);
+  } catch (const TxFailure& f) {
+    return TxOutcome{FailureXml(f), f.Code, "", false};
+  } catch (const std::exception& e) {
+    // The text may name a table or a constraint, never a secret: those are
+    // not part of any statement's error text.
+    std::fprintf(stderr, "kvtreasury: %s failed: %s\n", request.transaction.c_str(), e.what());
+    return TxOutcome{FailureReplyXml(codes::kInternal, "服务器内部错误", ""), codes::kInternal, "", false};
+  }
+}
+
+TxOutcome Dispatcher::Run(const TxRequest& request) {
+  std::string shape = CheckPacketShape(request.body, config_.limits);
+  if (!shape.empty()) throw TxFailure(codes::kTooLarge, "请求报文超出限制", shape);
+
+  QLIniPlus packet;
+  try {
+    packet.FromXml(request.body);
+  } catch (const TException& e) {
+    throw TxFailure(codes::kMalformed, "请求报文格式错误", e.Message);
+  }
+  if (!ConvertPacket(packet, CodePage::Gbk, CodePage::Utf8))
+    throw TxFailure(codes::kMalformed, "请求报文格式错误", "text is not GBK");
+
+  const TxSpec* spec = registry_.Find(request.transaction);
+  if (!spec) throw TxFailure(codes::kUnknownTransaction, "交易不存在", request.transaction);
+
+  const int64_t now = config_.Now();
+  std::optional<SessionInfo> session;
+  std::string tokenHash;
+  if (spec->needsSession) {
+    if (request.token.empty()) throw TxFailure(codes::kNoSession, "请先登录");
+    tokenHash = TokenHash(request.token);
+    auto tx = store_.Begin(false);
+    std::optional<SessionRecord> found = tx->FindSession(tokenHash);
+    if (!found) throw TxFailure(codes::kNoSession, "会话无效，请重新登录");
+    if (found->expiresAt <= now) throw TxFailure(codes::kSessionExpired, "会话已过期，请重新登录");
+    session = LoadSessionInfo(*tx, found->usrnbr);
+  }
+
+  TxOutcome outcome;
+  if (session) outcome.usrnbr = session->usrnbr;
+
+  // The usage code names the right under which the request is made; an
+  // operator may only act under rights granted to him.
+  std::string usecod = QLString(packet.GetValue("SYCOMSRCX", "USECOD")).Trim();
+  if (session && !usecod.empty() && !session->HasRight(usecod))
+    throw TxFailure(codes::kUsageNotGranted, "操作员无此用途权限", usecod);
+
+  const bool idempotent = session && !request.requestId.empty();
+  if (session && !request.requestId.empty() && !AcceptableRequestId(request.requestId))
+    throw TxFailure(codes::kBadRequestId, "请求编号不合法");
+  std::string bodyHash = idempotent ? BodyHash(request.transaction, request.body) : std::string();
+
+  auto tx = store_.Begin(spec->writes || idempotent);
+  if (idempotent) {
+    if (std::optional<StoredReply> stored = tx->FindReply(session->usrnbr, request.requestId)) {
+      if (stored->bodyHash != bodyHash)
+        throw TxFailure(codes::kRequestIdReused, "请求编号已用于另一笔请求", request.requestId);
+      outcome.body = stored->reply;
+      outcome.errcod = "replay";
+      outcome.replayed = true;
+      return outcome;
+    }
+  }
+
+  QLIniPlus reply;
+  TxContext context(request.transaction, packet, reply, *tx, session ? &*session : nullptr, config_);
+  context.SetSessionTokenHash(tokenHash);
+  if (idempotent) context.SetRequestId(request.requestId);
+  try {
+    spec->handler(context);
+  } catch (const TxFailure& f) {
+    // Nothing the handler wrote stays; the failure itself is kept for a
+    // retry with the same id, so that the retry learns the same outcome.
+    tx.reset();
+    if (idempotent) {
+      auto failTx = store_.Begin(true);
+      if (!failTx->FindReply(session->usrnbr, request.requestId)) {
+        failTx->SaveReply(session->usrnbr, request.requestId,
+                          StoredReply{request.transaction, bodyHash, FailureXml(f), now});
+        failTx->Commit();
+      }
+    }
+    throw;
+  }
+
+  SetResult(reply, codes::kOk, "", "");
+  if (!ConvertPacket(reply, CodePage::Utf8, CodePage::Gbk))
+    throw std::runtime_error("reply holds a text that has no GBK form");
+  outcome.body = reply.ToXml();
+  outcome.errcod = codes::kOk;
+  if (idempotent)
+    tx->SaveReply(session->usrnbr, request.requestId, StoredReply{request.transaction, bodyHash, outcome.body, now});
+  tx->Commit();
+  return outcome;
+}
+
+void Dispatcher::Housekeeping() {
+  try {
+    const int64_t now = config_.Now();
+    auto tx = store_.Begin(true);
+    tx->DeleteSessionsBefore(now);
+    tx->DeleteRepliesBefore(now - std::max<int64_t>(config_.replySeconds, 24 * 3600));
+    tx->Commit();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvtreasury: housekeeping failed: %s\n", e.what());
+  }
+}
+
+}  // namespace kvt

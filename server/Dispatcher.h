@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/ServerConfig.h"
+#include "server/Store.h"
+#include "server/TxRegistry.h"
+
+namespace kvt {
+
+// What the HTTP layer hands over from one POST /tx/<TRANSACTION>.
+struct TxRequest {
+  std::string transaction;
+  std::string_view body;       // the XML form, GBK
+  std::string token;           // from the Authorization or X-KV-Session header; may be empty
+  std::string requestId;       // from X-KV-Request-Id; may be empty
+};
+
+struct TxOutcome {
+  std::string body;    // the reply's XML form, GBK
+  std::string errcod;  // for the access log
+  std::string usrnbr;  // for the access log; empty without a session
+  bool replayed = false;
+};
+
+// Runs one request from bytes to reply bytes: checks the shape, parses,
+// converts GBK to UTF-8, checks the session and the usage code, replays a
+// stored reply for a repeated request id, runs the handler in one store
+// transaction and stores the reply with it. Never throws: every failure
+// becomes a reply with a non-zero ERRCOD.
+class Dispatcher {
+ public:
+  Dispatcher(TreasuryStore& store, const TxRegistry& registry, const ServerConfig& config)
+      : store_(store), registry_(registry), config_(config) {}
+
+  TxOutcome Handle(const TxRequest& request);
+
+  // Drops expired sessions and stored replies older than the retention.
+  void Housekeeping();
+
+ private:
+  TxOutcome Run(const TxRequest& request);
+
+  TreasuryStore& store_;
+  const TxRegistry& registry_;
+  const ServerConfig& config_;
+};
+
+// The reply text of a failure, for callers outside a transaction.
+std::string FailureReplyXml(std::string_view code, std::string_view messageUtf8, std::string_view detailUtf8);
+
+}  // namespace kvt

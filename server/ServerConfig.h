@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "server/PacketLimits.h"
+#include "server/Secrets.h"
+
+namespace kvt {
+
+// Settings of one running server; main() fills them from the command line,
+// tests set them directly.
+struct ServerConfig {
+  PacketLimits limits;
+  // Records per page of the lists that page through "SYCONTRSY".
+  int pageSize = 20;
+  int64_t sessionSeconds = 8 * 3600;
+  // Replies kept for idempotent retries; at least a day.
+  int64_t replySeconds = 48 * 3600;
+  // Fixed accounting date "yyyymmdd"; empty: the server's local date.
+  std::string accountingDate;
+  // Seconds since the epoch; tests replace it to move time.
+  std::function<int64_t()> clock;
+  PasswordCost passwordCost = PasswordCost::Interactive;
+  // Pause after each stored business row, in microseconds: lets a test stop
+  // the process in the middle of a large write. Zero in normal use.
+  int debugRowDelayMicros = 0;
+  bool accessLog = true;
+
+  int64_t Now() const;
+};
+
+}  // namespace kvt

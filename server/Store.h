@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/QLProperty.h"
+#include "server/StoreSchema.h"
+
+namespace kvt {
+
+// A row or a record: column (upper-case packet key) to value. Texts in the
+// store are UTF-8; the HTTP edge converts to and from GBK.
+using Row = QLProperty;
+using Rows = std::vector<Row>;
+
+// Conditions of a generic query. Column names must belong to the table;
+// values always travel as bound parameters.
+struct Filter {
+  std::vector<std::pair<std::string, std::string>> equal;     // column = value
+  std::vector<std::pair<std::string, std::string>> contains;  // value occurs in column
+  std::vector<std::pair<std::string, std::string>> prefix;    // column starts with value
+  std::vector<std::pair<std::string, std::string>> greater;   // column > value (text order)
+  // Customer numbers whose rows may be returned (on the table's owner
+  // column); unset means no scope condition. An empty list returns nothing.
+  std::optional<std::vector<std::string>> scope;
+  std::string orderBy;  // comma-separated columns; empty: the table's default
+  int limit = -1;
+  int offset = 0;
+
+  Filter& Eq(std::string column, std::string value) {
+    equal.emplace_back(std::move(column), std::move(value));
+    return *this;
+  }
+  // Adds the condition only when `value` is not empty: how optional
+  // criteria of a request are applied.
+  Filter& EqIf(std::string column, std::string value) {
+    if (!value.empty()) equal.emplace_back(std::move(column), std::move(value));
+    return *this;
+  }
+  Filter& ContainsIf(std::string column, std::string value) {
+    if (!value.empty()) contains.emplace_back(std::move(column), std::move(value));
+    return *this;
+  }
+};
+
+struct OperatorRecord {
+  std::string usrnbr, usrnam, cltnbr, pwdhash, usrtyp, usrflg, lgnnam, iccnbr, stscod;
+};
+
+struct SessionRecord {
+  std::string usrnbr;
+  int64_t createdAt = 0;
+  int64_t expiresAt = 0;
+};
+
+struct StoredReply {
+  std::string transaction;
+  std::string bodyHash;
+  std::string reply;
+  int64_t createdAt = 0;
+};
+
+// One unit of work. Everything a request reads and writes goes through one
+// transaction; it is rolled back unless Commit() is called. A transaction
+// belongs to one thread.
+class StoreTransaction {
+ public:
+  virtual ~StoreTransaction() = default;
+  virtual void Commit() = 0;
+
+  // Generic reads and the seed's inserts over the tables of StoreSchema.h.
+  // Select never returns the password hash of an operator.
+  virtual Rows Select(Table table, const Filter& filter) = 0;
+  virtual int64_t Count(Table table, const Filter& filter) = 0;
+  virtual void Insert(Table table, const Row& row) = 0;
+  // Sets `values` on the rows matching `filter`; returns how many changed.
+  virtual int64_t Update(Table table, const Filter& filter, const Row& values) = 0;
+
+  virtual std::optional<OperatorRecord> FindOperator(const std::string& usrnbr) = 0;
+
+  // Sessions are kept by a hash of their token, never by the token itself.
+  virtual void InsertSession(const std::string& tokenHash, const SessionRecord& session) = 0;
+  virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash) = 0;
+  virtual void DeleteSession(const std::string& tokenHash) = 0;
+  virtual void DeleteSessionsBefore(int64_t expiresAt) = 0;
+
+  // Replies kept for idempotent retries, per operator and request id.
+  virtual std::optional<StoredReply> FindReply(const std::string& usrnbr, const std::string& requestId) = 0;
+  virtual void SaveReply(const std::string& usrnbr, const std::string& requestId, const StoredReply& reply) = 0;
+  virtual void DeleteRepliesBefore(int64_t createdAt) = 0;
+
+  // Next value of a named counter, starting at 1; the increment is part of
+  // this transaction.
+  virtual int64_t NextCounter(const std::string& name) = 0;
+};
+
+class TreasuryStore {
+ public:
+  virtual ~TreasuryStore() = default;
+  // `write` announces that the transaction may write, so that writers queue
+  // up front instead of failing when they upgrade.
+  virtual std::unique_ptr<StoreTransaction> Begin(bool write) = 0;
+  virtual int SchemaVersion() = 0;
+};
+
+// Field records kept in one text column: "KEY=value" lines, with "\\",
+// CR and LF escaped, so that any value survives.
+std::string EncodeRecord(const Row& row);
+Row DecodeRecord(std::string_view text);
+
+}  // namespace kvt

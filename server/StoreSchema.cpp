@@ -1,0 +1,84 @@
+#include "server/StoreSchema.h"
+
+#include <array>
+
+namespace kvt {
+namespace {
+
+using C = std::string_view;
+
+constexpr C kCustomer[] = {"cltnbr", "cltnam", "cltbnm", "clttyp", "grpnbr", "hedflg", "relnbr", "grprln", "brnnbr", "stscod"};
+constexpr C kOperator[] = {"usrnbr", "usrnam", "cltnbr", "pwdhash", "usrtyp", "usrflg", "lgnnam", "iccnbr", "stscod"};
+constexpr C kOperatorRight[] = {"usrnbr", "usecod"};
+constexpr C kAccount[] = {"bacnbr", "actseq", "actmno", "actnam", "cltnbr", "ccynbr", "avlbal", "blgbnk", "bactyp",
+                          "stscod", "opnbnk", "brnnbr", "verson", "bcpflg", "rcdbrd", "supbac", "lupdat", "luptim"};
+constexpr C kInnerAccount[] = {"actnbr", "actnam", "cltnbr", "ccynbr", "avlbal", "stscod", "bacnbr"};
+constexpr C kPayee[] = {"othclt", "othacc", "othnam", "othbnk", "bnktyp", "othpvc", "othcty", "bnknbr",
+                        "brdnbr", "copflg", "otheml", "othphn", "rmkinf", "actseq"};
+constexpr C kBranch[] = {"brdnbr", "bnknbr", "whlnam", "sybrdbnk", "pvccod", "ctycod"};
+constexpr C kBankParam[] = {"bnktyp", "revprv", "revcit", "prmnam", "bnkprm"};
+constexpr C kCountry[] = {"cnrcod", "cnrcd2", "cnrnam", "engnam"};
+constexpr C kProvince[] = {"pvccod", "pvcnam", "cnrcod"};
+constexpr C kCity[] = {"ctycod", "ctynam", "pvccod", "djscod"};
+constexpr C kCurrency[] = {"ccynbr", "ccycod", "ccynam", "sgncod", "dgtcod", "stscod"};
+constexpr C kSysParam[] = {"pamrot", "pamsub", "pamfat", "pamnam", "pamext", "pamrmk", "pamtag", "pampre", "pamseq"};
+constexpr C kText[] = {"txttyp", "txtcod", "txtbrn", "txtdsp", "txtseq"};
+constexpr C kHoliday[] = {"clddat", "wrkflg", "cldrmk"};
+constexpr C kWorkflow[] = {"wkfnbr", "wkfnam", "cltnbr", "oprtyp", "stpcnt"};
+constexpr C kPlan[] = {"plnnbr", "plnnam", "cltnbr", "plntyp", "tmptyp", "begdat", "enddat", "stscod"};
+constexpr C kPlanItem[] = {"plnnbr", "itmnbr", "itmnam", "itmdir", "fatitm", "lstlev", "qualit", "plnamt", "cltnbr"};
+constexpr C kAgreement[] = {"cnvnbr", "accnbr", "bnktyp", "onelmt", "acrtyp", "ptctyp", "stscod", "lmtccy", "cltnbr"};
+constexpr C kAccountType[] = {"typcod", "typnam", "stscod"};
+constexpr C kControlRecord[] = {"ctlseq", "trscod", "section", "bnknbr", "oprtyp", "fields"};
+constexpr C kBusiness[] = {"busnbr", "cltnbr", "usrnbr", "oprtyp", "usecod", "bussta", "reqdat", "reqtim",
+                           "trsamt", "ccynbr", "cltacc", "revacc", "revnam", "refnbr", "dupkey", "reqkey",
+                           "chkusr", "chkdat", "fields"};
+constexpr C kBusinessEvent[] = {"busnbr", "evtseq", "usrnbr", "action", "frmsta", "tosta", "evtdat", "evttim", "note"};
+constexpr C kPrintLog[] = {"busnbr", "tkttyp", "prtcnt", "prtdat", "prttim", "usrnbr"};
+
+const std::array<TableSchema, 24> kTables = {{
+    {Table::Customer, "customer", kCustomer, "cltnbr", "cltnbr"},
+    {Table::Operator, "operator", kOperator, "cltnbr", "usrnbr"},
+    {Table::OperatorRight, "operator_right", kOperatorRight, "", "usrnbr, usecod"},
+    {Table::Account, "account", kAccount, "cltnbr", "bacnbr, actseq"},
+    {Table::InnerAccount, "inner_account", kInnerAccount, "cltnbr", "actnbr"},
+    {Table::Payee, "payee", kPayee, "othclt", "othclt, othacc"},
+    {Table::Branch, "branch", kBranch, "", "brdnbr"},
+    {Table::BankParam, "bank_param", kBankParam, "", "bnktyp, revprv, revcit, bnkprm"},
+    {Table::Country, "country", kCountry, "", "cnrcod"},
+    {Table::Province, "province", kProvince, "", "pvccod"},
+    {Table::City, "city", kCity, "", "ctycod"},
+    {Table::Currency, "currency", kCurrency, "", "ccynbr"},
+    {Table::SysParam, "sys_param", kSysParam, "", "pamrot, pamseq, pamsub"},
+    {Table::Text, "text_entry", kText, "", "txttyp, txtseq, txtcod"},
+    {Table::Holiday, "holiday", kHoliday, "", "clddat"},
+    {Table::Workflow, "workflow", kWorkflow, "cltnbr", "wkfnbr"},
+    {Table::Plan, "plan", kPlan, "cltnbr", "plnnbr"},
+    {Table::PlanItem, "plan_item", kPlanItem, "cltnbr", "plnnbr, itmnbr"},
+    {Table::Agreement, "agreement", kAgreement, "cltnbr", "cnvnbr"},
+    {Table::AccountType, "account_type", kAccountType, "", "typcod"},
+    {Table::ControlRecord, "control_record", kControlRecord, "", "ctlseq"},
+    {Table::Business, "business", kBusiness, "cltnbr", "busnbr"},
+    {Table::BusinessEvent, "business_event", kBusinessEvent, "", "busnbr, evtseq"},
+    {Table::PrintLog, "print_log", kPrintLog, "", "busnbr, tkttyp"},
+}};
+
+}  // namespace
+
+const TableSchema& SchemaOf(Table table) { return kTables[static_cast<size_t>(table)]; }
+
+std::span<const TableSchema> AllTables() { return kTables; }
+
+const TableSchema* FindTable(std::string_view name) {
+  for (const TableSchema& t : kTables)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+bool HasColumn(const TableSchema& schema, std::string_view column) {
+  for (std::string_view c : schema.columns)
+    if (c == column) return true;
+  return false;
+}
+
+}  // namespace kvt

@@ -1,0 +1,215 @@
+// Payment entry ("APPAYSAV", one record or a batch), its duplicate check
+// ("APCKRPAY") and the print stamp of a business voucher ("APFRNPRT").
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "server/Amount.h"
+#include "server/BusinessFlow.h"
+#include "server/ServerCodes.h"
+#include "server/TxRegistry.h"
+
+namespace kvt {
+namespace {
+
+constexpr const char* kPayments = "APPAYSAVX";
+
+struct Checked {
+  std::string code, message;  // empty code: the record may be stored
+  NewBusiness business;
+};
+
+// Reads and checks one payment record. `accounts` caches the payer
+// accounts already looked up in this request.
+Checked CheckPayment(TxContext& ctx, const Row& record, std::map<std::string, Rows>& accounts) {
+  Checked c;
+  auto value = [&](std::string_view key) { return QLString(record.GetValue(key)).Trim(); };
+  const std::string cltacc = value("CLTACC");
+  const std::string revacc = value("REVACC");
+  if (cltacc.empty() || revacc.empty()) {
+    c.code = codes::kMissingField;
+    c.message = cltacc.empty() ? "付款账号不能为空" : "收款账号不能为空";
+    return c;
+  }
+  std::optional<int64_t> amount = ParseAmount(value("TRSAMT"));
+  if (!amount || *amount <= 0) {
+    c.code = codes::kAmountInvalid;
+    c.message = "金额不合法";
+    return c;
+  }
+  auto found = accounts.find(cltacc);
+  if (found == accounts.end()) {
+    Filter f = ctx.Scoped();
+    f.Eq("BACNBR", cltacc);
+    found = accounts.emplace(cltacc, ctx.Store().Select(Table::Account, f)).first;
+  }
+  const std::string actseq = value("ACTSEQ");
+  const Row* account = nullptr;
+  for (const Row& a : found->second)
+    if (actseq.empty() || a.GetValue("ACTSEQ") == actseq) {
+      account = &a;
+      break;
+    }
+  if (!account || account->GetValue("STSCOD") != "A") {
+    c.code = codes::kAccountUnusable;
+    c.message = "付款账号不存在或不可用";
+    return c;
+  }
+  const std::string ccynbr = value("CCYNBR").empty() ? std::string(account->GetValue("CCYNBR")) : value("CCYNBR");
+  if (ccynbr != account->GetValue("CCYNBR")) {
+    c.code = codes::kAccountUnusable;
+    c.message = "币种与付款账号不符";
+    return c;
+  }
+
+  NewBusiness& b = c.business;
+  b.cltnbr = account->GetValue("CLTNBR");
+  b.oprtyp = value("OPRTYP").empty() ? std::string("202") : value("OPRTYP");
+  b.usecod = ctx.Value("SYCOMSRCX", "USECOD");
+  b.ccynbr = ccynbr;
+  b.cltacc = cltacc;
+  b.revacc = revacc;
+  b.revnam = value("REVNAM");
+  b.refnbr = value("REFNBR");
+  b.amountCents = *amount;
+  b.dupkey = cltacc + "|" + revacc + "|" + std::to_string(*amount) + "|" + ccynbr;
+  b.fields = record;
+  b.fields["CCYNBR"] = ccynbr;
+  b.fields["TRSAMT"] = FormatAmount(*amount);
+  b.fields["CLTNBR"] = b.cltnbr;
+  return c;
+}
+
+// Businesses of the same content entered on the same accounting day that
+// still stand (not refused, cancelled or failed).
+Rows Duplicates(TxContext& ctx, const std::string& dupkey) {
+  Filter f = ctx.Scoped();
+  f.Eq("DUPKEY", dupkey).Eq("REQDAT", ctx.AccountingDate());
+  Rows out;
+  for (Row& r : ctx.Store().Select(Table::Business, f)) {
+    const std::string state = r.GetValue("BUSSTA");
+    if (state == "REFUSED" || state == "CANCELLED" || state == "FAILED") continue;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::string RecordNumber(const Row& record, size_t index) {
+  std::string n = QLString(record.GetValue("RECNUM")).Trim();
+  return n.empty() ? std::to_string(index + 1) : n;
+}
+
+void RequirePayments(TxContext& ctx) {
+  if (ctx.Request().GetRecordCount(kPayments) <= 0)
+    throw TxFailure(codes::kMissingField, "请求中没有支付记录", kPayments);
+}
+
+// "APCKRPAY": for each record, whether a business of the same content exists.
+void DuplicateCheck(TxContext& ctx) {
+  RequirePayments(ctx);
+  std::map<std::string, Rows> accounts;
+  Rows results, existing;
+  const QLPropertyVector records = ctx.Request().GetSection(kPayments);
+  for (size_t i = 0; i < records.size(); ++i) {
+    Checked c = CheckPayment(ctx, records[i], accounts);
+    Row r;
+    r["RECNUM"] = RecordNumber(records[i], i);
+    r["ERRCOD"] = codes::kOk;
+    r["REPEAT"] = "FALSE";
+    if (c.code.empty()) {
+      Rows dup = Duplicates(ctx, c.business.dupkey);
+      if (!dup.empty()) {
+        r["REPEAT"] = "TRUE";
+        for (const Row& d : dup) {
+          Row e = Project(d, {"BUSNBR", "REQDAT", "REQTIM", "TRSAMT", "REVACC", "REVNAM"});
+          e["RECNUM"] = r.GetValue("RECNUM");
+          existing.push_back(e);
+        }
+      }
+    }
+    results.push_back(r);
+  }
+  ctx.AddRows("APCKRPAYZ", results);
+  ctx.AddRows("APPAYINFZ", existing);
+}
+
+// "APPAYSAV": every record becomes a business awaiting approval, or gets
+// its own failure; the stored ones are committed together with the reply.
+void SavePayments(TxContext& ctx) {
+  RequirePayments(ctx);
+  const SessionInfo& op = ctx.Operator();
+  std::optional<int64_t> warnAt = ParseAmount(SysParamValue(ctx.Store(), "APPAYWRN", "BIGAMT"));
+  std::map<std::string, Rows> accounts;
+  BusinessFlow flow(ctx);
+  Rows results;
+  const QLPropertyVector records = ctx.Request().GetSection(kPayments);
+  const int delay = ctx.Config().debugRowDelayMicros;
+  for (size_t i = 0; i < records.size(); ++i) {
+    Checked c = CheckPayment(ctx, records[i], accounts);
+    Row r;
+    r["RECNUM"] = RecordNumber(records[i], i);
+    if (c.code.empty() && warnAt && *warnAt > 0 && c.business.amountCents >= *warnAt &&
+        QLString(records[i].GetValue("SETNBR")).Trim() != "1") {
+      c.code = codes::kLargeAmountWarning;
+      c.message = "金额达到大额提醒限额 " + FormatAmount(*warnAt) + "，确认无误请再次提交";
+    }
+    if (!c.code.empty()) {
+      r["ERRCOD"] = c.code;
+      r["ERRMSG"] = c.message;
+      r["BUSNBR"] = "";
+      results.push_back(r);
+      continue;
+    }
+    if (!ctx.RequestId().empty()) c.business.reqkey = op.usrnbr + "/" + ctx.RequestId();
+    r["ERRCOD"] = codes::kOk;
+    r["ERRMSG"] = "";
+    r["BUSNBR"] = flow.Create(c.business, BusinessState::AwaitingApproval);
+    r["REQDAT"] = ctx.AccountingDate();
+    results.push_back(r);
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  }
+  ctx.AddRows("APPAYSAVZ", results);
+}
+
+// "APFRNPRT": counts a print of a business voucher of one ticket type.
+void PrintStamp(TxContext& ctx) {
+  const QLPropertyVector records = ctx.Request().GetSection("APFRNPRTI");
+  if (records.empty()) throw TxFailure(codes::kMissingField, "请求中没有业务流水号", "APFRNPRTI.BUSNBR");
+  Rows results;
+  for (const QLProperty& record : records) {
+    const std::string busnbr = QLString(record.GetValue("BUSNBR")).Trim();
+    const std::string tkttyp = QLString(record.GetValue("TKTTYP")).Trim();
+    if (busnbr.empty()) throw TxFailure(codes::kMissingField, "业务流水号不能为空", "APFRNPRTI.BUSNBR");
+    Filter f = ctx.Scoped();
+    f.Eq("BUSNBR", busnbr);
+    if (ctx.Store().Count(Table::Business, f) == 0) throw TxFailure(codes::kNotFound, "业务不存在", busnbr);
+    Filter key;
+    key.Eq("BUSNBR", busnbr).Eq("TKTTYP", tkttyp);
+    Rows existing = ctx.Store().Select(Table::PrintLog, key);
+    long long count = existing.empty() ? 1 : QLString(existing[0].GetValue("PRTCNT")).ToIntDef(0) + 1;
+    Row values;
+    values["PRTCNT"] = std::to_string(count);
+    values["PRTDAT"] = ctx.LocalDate();
+    values["PRTTIM"] = ctx.LocalTime();
+    values["USRNBR"] = ctx.Operator().usrnbr;
+    if (existing.empty()) {
+      values["BUSNBR"] = busnbr;
+      values["TKTTYP"] = tkttyp;
+      ctx.Store().Insert(Table::PrintLog, values);
+    } else {
+      ctx.Store().Update(Table::PrintLog, key, values);
+    }
+    results.push_back(Row{{"BUSNBR", busnbr}, {"TKTTYP", tkttyp}, {"PRTCNT", std::to_string(count)}});
+  }
+  ctx.AddRows("APFRNPRTZ", results);
+}
+
+}  // namespace
+
+void RegisterPaymentTx(TxRegistry& registry) {
+  registry.Add("APCKRPAY", TxSpec{DuplicateCheck});
+  registry.Add("APPAYSAV", TxSpec{SavePayments, true, true});
+  registry.Add("APFRNPRT", TxSpec{PrintStamp, true, true});
+}
+
+}  // namespace kvt

@@ -1,0 +1,72 @@
+// Login and logoff. The login checks the user number and the password
+// against the Argon2id hash and opens a session whose token the client sends
+// with every further request; the reply carries what the host keeps as the
+// operator's session values.
+#include "server/Secrets.h"
+#include "server/ServerCodes.h"
+#include "server/TxRegistry.h"
+
+namespace kvt {
+namespace {
+
+void Login(TxContext& ctx) {
+  const std::string usrnbr = ctx.Required("SYUSRLGNX", "USRNBR");
+  // The password is taken as sent, blanks included.
+  const std::string password = ctx.Request().GetValue("SYUSRLGNX", "USRPWD");
+  if (password.empty()) throw TxFailure(codes::kMissingField, "请输入密码", "SYUSRLGNX.USRPWD");
+
+  StoreTransaction& store = ctx.Store();
+  std::optional<OperatorRecord> op = store.FindOperator(usrnbr);
+  if (!op) {
+    VerifyAgainstDummy(password);
+    throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
+  }
+  if (!VerifyPassword(password, op->pwdhash)) throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
+  SessionInfo s = LoadSessionInfo(store, op->usrnbr);
+
+  const std::string token = NewToken();
+  const int64_t expires = ctx.Now() + ctx.Config().sessionSeconds;
+  store.InsertSession(TokenHash(token), SessionRecord{op->usrnbr, ctx.Now(), expires});
+
+  Row r;
+  r["SSNTKN"] = token;
+  r["SSNEXP"] = FormatLocalDateTime(expires);
+  r["SSNSEC"] = std::to_string(ctx.Config().sessionSeconds);
+  r["USRNBR"] = s.usrnbr;
+  r["USRNAM"] = s.usrnam;
+  r["USRTYP"] = s.usrtyp;
+  r["USRFLG"] = s.usrflg;
+  r["LGNNAM"] = s.lgnnam;
+  r["ICCNBR"] = s.iccnbr;
+  r["CLTNBR"] = s.cltnbr;
+  r["CLTNAM"] = s.cltnam;
+  r["CLTBNM"] = s.cltbnm;
+  r["CLTTYP"] = s.clttyp;
+  r["HEDFLG"] = s.headOffice ? "Y" : "N";
+  r["GRPNBR"] = s.grpnbr;
+  r["RELNBR"] = s.relnbr;
+  r["GRPRLN"] = s.grprln;
+  r["ACCDAT"] = ctx.AccountingDate();
+  r["SRVDTM"] = FormatLocalDateTime(ctx.Now());
+  ctx.Reply().SetRecord("SYUSRLGNZ", r, 0);
+
+  Rows rights;
+  for (const std::string& usecod : s.rights) rights.push_back(Row{{"USECOD", usecod}});
+  ctx.AddRows("SYUSRRHTZ", rights);
+  Rows clients;
+  for (const std::string& cltnbr : s.visibleClients) clients.push_back(Row{{"CLTNBR", cltnbr}});
+  ctx.AddRows("SYUSRCLTZ", clients);
+}
+
+void Logoff(TxContext& ctx) {
+  ctx.Store().DeleteSession(ctx.SessionTokenHash());
+}
+
+}  // namespace
+
+void RegisterSessionTx(TxRegistry& registry) {
+  registry.Add("SYUSRLGN", TxSpec{Login, /*needsSession=*/false, /*writes=*/true});
+  registry.Add("SYUSRLGF", TxSpec{Logoff, true, true});
+}
+
+}  // namespace kvt

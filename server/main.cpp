@@ -1,0 +1,65 @@
+// kvtreasury: the reference treasury server. See docs/server.md.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+#include "server/DemoSeed.h"
+#include "server/ServerOptions.h"
+#include "server/SqliteStore.h"
+#include "server/TreasuryServer.h"
+
+int main(int argc, char** argv) {
+  using namespace kvt;
+  ServerOptions options;
+  try {
+    options = ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "kvtreasury: %s\n%s", e.what(), ServerUsage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(ServerUsage().c_str(), stdout);
+    return 0;
+  }
+
+  // SIGINT and SIGTERM are taken by one thread that stops the server, so
+  // that requests in flight finish and the store closes cleanly.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    if (options.dbPath != ":memory:") {
+      std::filesystem::path parent = std::filesystem::path(options.dbPath).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent);
+    }
+    SqliteStore store(options.dbPath);
+    if (!options.seed.empty()) {
+      std::string folder = options.seed == "demo" ? options.dataDir + "/demo" : options.seed;
+      if (LoadSeed(store, folder)) std::fprintf(stderr, "kvtreasury: loaded seed data from %s\n", folder.c_str());
+    }
+    TreasuryServer server(store, options.config);
+    server.Bind(options.listen);
+    std::cout << "kvtreasury listening on " << server.Url() << std::endl;
+
+    std::thread stopper([&] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      server.Stop();
+    });
+    stopper.detach();
+    if (!server.Run()) {
+      std::fprintf(stderr, "kvtreasury: the server stopped with an error\n");
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvtreasury: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
