@@ -1,0 +1,253 @@
+#include "hostlibs/comm/TreasuryClient.h"
+
+#include <httplib.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "core/QLIniPlus.h"
+#include "core/TException.h"
+
+namespace {
+
+// A pause before a retry lets a restarting server come back.
+constexpr std::chrono::milliseconds kRetryPause{200};
+
+bool ValidTransaction(std::string_view code) {
+  if (code.empty() || code.size() > 32) return false;
+  for (char c : code) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool LooksLikePacket(std::string_view body) {
+  size_t i = body.find_first_not_of(" \t\r\n");
+  if (i == std::string_view::npos) return false;
+  body = body.substr(i);
+  return body.substr(0, 5) == "<?xml" || body.substr(0, 13) == "<elXmlIniPlus";
+}
+
+std::string TokenOfLoginReply(std::string_view reply) {
+  try {
+    QLIniPlus packet;
+    packet.FromXml(reply);
+    if (packet.GetValue("SYCOMRETZ", "ERRCOD") != "0000000") return std::string();
+    return packet.GetValue("SYUSRLGNZ", "SSNTKN");
+  } catch (const TException&) {
+    return std::string();
+  }
+}
+
+}  // namespace
+
+std::string TreasuryClient::NewRequestId() {
+  static thread_local std::mt19937_64 engine{[] {
+    std::random_device rd;
+    std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
+    return std::mt19937_64(seq);
+  }()};
+  static const char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int part = 0; part < 2; ++part) {
+    uint64_t v = engine();
+    for (int i = 0; i < 16; ++i, v >>= 4) id.push_back(kHex[v & 15]);
+  }
+  return id;
+}
+
+bool TreasuryClient::Configure(std::string_view initText, bool resetSession, std::string& error) {
+  CommSettings s;
+  if (!LoadCommSettings(initText, s, error)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A token belongs to the server that issued it.
+  if (resetSession || (settings_ && settings_->BaseUrl() != s.BaseUrl())) token_.clear();
+  settings_ = std::move(s);
+  return true;
+}
+
+bool TreasuryClient::Current(CommSettings& settings, std::string& token, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!settings_) {
+    CommSettings s;
+    if (!LoadCommSettings(std::string_view(), s, error)) return false;
+    settings_ = std::move(s);
+  }
+  settings = *settings_;
+  token = token_;
+  return true;
+}
+
+bool TreasuryClient::Send(const CommSettings& s, const std::string& method, const std::string& path,
+                          std::string_view body, const std::string& token, const std::string& requestId,
+                          const std::string& what, Answer& answer, std::string& error) {
+  const std::string base = s.BaseUrl();
+  for (int attempt = 0;; ++attempt) {
+    httplib::Client client(base);
+    client.set_connection_timeout(std::chrono::milliseconds(s.connectTimeoutMs));
+    client.set_read_timeout(std::chrono::milliseconds(s.readTimeoutMs));
+    client.set_write_timeout(std::chrono::milliseconds(s.readTimeoutMs));
+    client.set_keep_alive(false);
+    client.set_follow_location(false);
+    if (s.scheme == "https") {
+      // Said explicitly: the token and the business must only go to the
+      // server the certificate names.
+      client.enable_server_certificate_verification(true);
+      if (!s.caFile.empty()) client.set_ca_cert_path(s.caFile);
+    }
+    httplib::Headers headers;
+    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    if (!requestId.empty()) headers.emplace("X-KV-Request-Id", requestId);
+
+    const auto start = std::chrono::steady_clock::now();
+    httplib::Result result = method == "GET"
+                                 ? client.Get(path, headers)
+                                 : client.Post(path, headers, body.data(), body.size(), "application/xml");
+    if (result) {
+      answer.status = result->status;
+      answer.body = std::move(result->body);
+      return true;
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const httplib::Error e = result.error();
+    bool retry = false;
+    switch (e) {
+      case httplib::Error::Connection:
+        error = "Cannot connect to the treasury server " + base +
+                ": the connection was refused or the address cannot be reached. Is the server running?";
+        retry = true;
+        break;
+      case httplib::Error::ConnectionTimeout:
+        error = "Cannot connect to the treasury server " + base + " within " +
+                std::to_string(s.connectTimeoutMs) + " ms.";
+        break;
+      case httplib::Error::Read:
+        // A read that ran out its time is a silent server; anything shorter
+        // is a dropped connection, worth one more try with the same id.
+        if (elapsed.count() * 10 >= static_cast<long long>(s.readTimeoutMs) * 9) {
+          error = "The treasury server " + base + " did not answer " + what + " within " +
+                  std::to_string(s.readTimeoutMs) + " ms.";
+        } else {
+          error = "The treasury server " + base + " closed the connection before answering " + what + ".";
+          retry = true;
+        }
+        break;
+      case httplib::Error::Write:
+        error = "The connection to the treasury server " + base + " broke while sending " + what + ".";
+        retry = true;
+        break;
+      case httplib::Error::SSLServerVerification:
+        error = "The certificate of the treasury server " + s.host + " is not trusted (" +
+                X509_verify_cert_error_string(client.get_openssl_verify_result()) + ").";
+        break;
+      case httplib::Error::SSLConnection:
+        error = "No secure connection to the treasury server " + base + " (TLS handshake failed).";
+        break;
+      case httplib::Error::SSLLoadingCerts:
+        error = "The trusted certificates for the treasury server cannot be loaded" +
+                (s.caFile.empty() ? std::string(".") : " from " + s.caFile + ".");
+        break;
+      default:
+        error = "The exchange with the treasury server " + base + " failed: " + httplib::to_string(e) + ".";
+        break;
+    }
+    if (!retry || attempt >= s.retries) return false;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+bool TreasuryClient::Exchange(Kind kind, std::string_view transaction, std::string_view request,
+                              std::string& reply, std::string& error) {
+  if (!ValidTransaction(transaction)) {
+    error = "Invalid transaction code \"" + std::string(transaction.substr(0, 40)) + "\".";
+    return false;
+  }
+  CommSettings settings;
+  std::string token;
+  if (!Current(settings, token, error)) return false;
+  // A login starts a new session; it never carries an older one's token.
+  if (kind == Kind::Login) token.clear();
+
+  const std::string code(transaction);
+  Answer answer;
+  bool sent = Send(settings, "POST", "/tx/" + code, request, token, NewRequestId(), code, answer, error);
+  if (kind == Kind::Logoff) {
+    // The operator leaves whether or not the server heard it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (token_ == token) token_.clear();
+  }
+  if (!sent) return false;
+  if (answer.status != 200 && !LooksLikePacket(answer.body)) {
+    error = "The treasury server answered " + code + " with HTTP status " + std::to_string(answer.status) + ".";
+    return false;
+  }
+  if (kind == Kind::Login) {
+    std::string fresh = TokenOfLoginReply(answer.body);
+    if (!fresh.empty()) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      token_ = std::move(fresh);
+    }
+  }
+  reply = std::move(answer.body);
+  return true;
+}
+
+int TreasuryClient::Raw(std::string_view method, std::string_view path, std::string_view requestBody,
+                        std::string& body) {
+  std::string m(method);
+  if ((m != "GET" && m != "POST") || path.empty() || path.front() != '/' ||
+      path.find_first_of(" \r\n") != std::string_view::npos) {
+    body = "Only GET or POST of a path starting with \"/\" can be sent.";
+    return -1;
+  }
+  CommSettings settings;
+  std::string token, error;
+  if (!Current(settings, token, error)) {
+    body = error;
+    return -1;
+  }
+  Answer answer;
+  if (!Send(settings, m, std::string(path), requestBody, token, NewRequestId(), std::string(path), answer, error)) {
+    body = error;
+    return -1;
+  }
+  body = std::move(answer.body);
+  return answer.status;
+}
+
+bool TreasuryClient::Test(std::string& error) {
+  CommSettings settings;
+  std::string token;
+  if (!Current(settings, token, error)) return false;
+  settings.retries = 0;
+  Answer answer;
+  return Send(settings, "GET", "/", std::string_view(), std::string(), std::string(), "the test", answer, error);
+}
+
+void TreasuryClient::Release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  token_.clear();
+}
+
+bool TreasuryClient::HasSession() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !token_.empty();
+}
+
+std::string TreasuryClient::Info() {
+  CommSettings s;
+  std::string token, error;
+  if (!Current(s, token, error)) return "ERROR=" + error;
+  return "URL=" + s.BaseUrl() + " ;CONNECT_TIMEOUT_MS=" + std::to_string(s.connectTimeoutMs) +
+         " ;READ_TIMEOUT_MS=" + std::to_string(s.readTimeoutMs) + " ;RETRIES=" + std::to_string(s.retries) +
+         " ;SESSION=" + (token.empty() ? "N" : "Y");
+}
+
+TreasuryClient& LibraryClient() {
+  static TreasuryClient client;
+  return client;
+}

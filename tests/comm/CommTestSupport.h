@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "comm/TQLCom.h"
+#include "core/QLIniPlus.h"
+#include "module/DLLWrapper.h"
+#include "module/ModuleGlobals.h"
+#include "platform/Library.h"
+#include "tests/comm/FakeServicesState.h"
+
+// Loads the test service library (KV_FAKE_SERVICES, set by CMake) as the
+// host would: its handle serves as the communication library and the common
+// module, and it is the module's resource library for the test's duration.
+class CommTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    handle_ = LoadLibraryFile(KV_FAKE_SERVICES, error);
+    ASSERT_NE(handle_, nullptr) << error;
+    auto control = reinterpret_cast<FakeServicesState* (*)()>(GetProcAddressByName(handle_, "FakeServicesControl"));
+    ASSERT_NE(control, nullptr);
+    fake_ = control();
+    fake_->Reset();
+    ldb_ = std::make_unique<TDLLWrapper>();
+    ldb_->LoadFile(KV_FAKE_SERVICES);
+    Globals().Ldb = ldb_.get();
+  }
+
+  void TearDown() override {
+    Globals().Ldb = nullptr;
+    Globals().QLCom = nullptr;
+    ldb_.reset();
+    // Every block handed out must have been given back.
+    EXPECT_EQ(fake_->liveBlocks, 0);
+    EXPECT_EQ(fake_->ldbLiveBlocks, 0);
+    FreeLibraryHandle(handle_);
+  }
+
+  std::unique_ptr<TQLCom> MakeCom() {
+    TQLComHooks hooks;
+    hooks.Property = [this](const QLString& key) {
+      auto it = properties_.find(key);
+      return it == properties_.end() ? QLString() : it->second;
+    };
+    hooks.Clock = [this] { return now_; };
+    return std::make_unique<TQLCom>(handle_, "KVPayment", hooks);
+  }
+
+  // A reply packet whose "SYCOMRETZ" carries `errcod`, plus `extra` sections.
+  static std::string Reply(const std::string& errcod, QLIniPlus extra = QLIniPlus()) {
+    extra.SetValue("SYCOMRETZ", "ERRCOD", errcod, 0);
+    return extra.ToXml();
+  }
+
+  void Answer(std::string reply) { fake_->answers.push_back(FakeComAnswer{true, std::move(reply), ""}); }
+  void Fail(std::string error) { fake_->answers.push_back(FakeComAnswer{false, "", std::move(error)}); }
+
+  // The request packet the library received in call `index`.
+  QLIniPlus Sent(size_t index) const {
+    QLIniPlus packet;
+    packet.FromXml(fake_->calls.at(index).request);
+    return packet;
+  }
+
+  void* handle_ = nullptr;
+  FakeServicesState* fake_ = nullptr;
+  std::unique_ptr<TDLLWrapper> ldb_;
+  std::map<QLString, QLString> properties_;
+  std::time_t now_ = 1236240426;  // 2009-03-05 08:07:06 UTC
+};
