@@ -96,8 +96,8 @@ bool CheckTime(const QLString& s, QLString& code) { return TimeValid(s) || Fail(
 
 bool CheckAmount(const QLString& s, QLString& code) {
   if (!IsCurrency(s)) return Fail(code, "BLPUB03");
-  // "-0.00" would travel as a negative zero ("00000000000000}") that the
-  // server reads as a debit of nothing.
+  // A minus on a zero amount means nothing, yet would travel as the negative
+  // zero "00000000000000}": whoever typed "-0.00" meant another amount.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) return Fail(code, "BLPUB03");
   return true;
 }
