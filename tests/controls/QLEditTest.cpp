@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "controls/MessagePool.h"
+#include "controls/WindowMessageSink.h"
+#include "platform/HeadlessWindowSystem.h"
 
 namespace {
 
@@ -305,4 +307,20 @@ TEST(QLEdit, AccountFieldAcceptsStarAndMinusByDefault) {
   field.TextFormat().MaxLength = 35;
   EXPECT_FALSE(field.KeyPress("*"));
   EXPECT_TRUE(field.KeyPress("-"));
+}
+
+TEST(QLEdit, WindowSystemShowsTheFailureAsAnErrorBox) {
+  THeadlessWindowSystem windows;
+  TWindowMessageSink sink(windows, "支付经办");
+  TQLEdit field;
+  field.SetTextType(ttEmail);
+  field.SetMessageSink(&sink);
+  field.SetText("zhangsan");
+  EXPECT_FALSE(field.Exit());
+  auto events = windows.Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].Kind, TWindowEventKind::MessageBox);
+  EXPECT_EQ(events[0].Text, QLString("FMCOM11 电子邮件格式错误"));
+  EXPECT_EQ(events[0].Caption, "支付经办");
+  EXPECT_EQ(events[0].Flags, MB_OK | MB_ICONERROR);
 }
