@@ -18,6 +18,9 @@
 
 namespace kvtest {
 
+// The store holds UTF-8; ordinary literals of these sources are GBK.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 inline std::string DemoDir() { return std::string(KV_SERVER_DATA_DIR) + "/demo"; }
 
 // A packet from line-form text ("[S]\nK=V ;K2=V2\n").

@@ -1,0 +1,232 @@
+// What the server does with the body and the headers of a request:
+// unreadable and oversized bodies, limits, paths, usage codes and
+// idempotent retries.
+#include "tests/server/ServerTestSupport.h"
+
+namespace kvtest {
+namespace {
+
+class ProtocolTest : public ServerTest {
+ protected:
+  int64_t Businesses() {
+    auto tx = store_->Begin(false);
+    return tx->Count(kvt::Table::Business, kvt::Filter());
+  }
+
+  static QLIniPlus Payment(const std::string& amount, const std::string& revacc = "6222020200112233") {
+    QLIniPlus p;
+    p.SetValue("SYCOMSRCX", "USECOD", "AP14");
+    p.SetValue("APPAYSAVX", "CLTACC", "755912345610101");
+    p.SetValue("APPAYSAVX", "TRSAMT", amount);
+    p.SetValue("APPAYSAVX", "REVACC", revacc);
+    p.SetValue("APPAYSAVX", "REVNAM", "深圳市华南贸易有限公司");
+    p.SetValue("APPAYSAVX", "TRSUSE", "货款");
+    return p;
+  }
+};
+
+std::string Nested(int depth) {
+  std::string xml = "<elXmlIniPlus>";
+  for (int i = 0; i < depth; ++i) xml += "<Section SectionName=\"S\">";
+  for (int i = 0; i < depth; ++i) xml += "</Section>";
+  return xml + "</elXmlIniPlus>";
+}
+
+TEST_F(ProtocolTest, UnreadableBodiesGetAFailureReply) {
+  std::string token = Token("K100001");
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* errcod;
+  } cases[] = {
+      {"empty body", "", "SVREQ01"},
+      {"not XML", "PAMROT=APBNKTYP", "SVREQ01"},
+      {"unclosed element", "<elXmlIniPlus><Section SectionName=\"A\">", "SVREQ01"},
+      {"wrong root", "<root/>", "SVREQ01"},
+      {"section without name", "<elXmlIniPlus><Section/></elXmlIniPlus>", "SVREQ01"},
+      {"attribute without value", "<elXmlIniPlus><Section SectionName=\"S\"><elXmlProperty><Attribute key=\"K\"/>"
+                                  "</elXmlProperty></Section></elXmlIniPlus>", "SVREQ01"},
+      {"bytes that are not GBK", "<elXmlIniPlus><Section SectionName=\"\x80\xff\"/></elXmlIniPlus>", "SVREQ01"},
+      {"document type declaration",
+       "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><elXmlIniPlus/>", "SVREQ02"},
+      {"five levels of elements", Nested(4), "SVREQ02"},
+      {"a hundred thousand levels", Nested(100000), "SVREQ02"},
+      {"four levels are the packet form", Nested(1), "0000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // SYCNRLST needs no business section, so a readable body succeeds.
+    QLIniPlus reply = Client().SendRaw("SYCNRLST", c.body, token);
+    EXPECT_EQ(Errcod(reply), c.errcod);
+    if (std::string(c.errcod) != "0000000") EXPECT_FALSE(reply.GetValue("SYCOMRETZ", "ERRMSG").empty());
+  }
+  // The server still answers.
+  EXPECT_EQ(Errcod(Client().Send("SYCNRLST", QLIniPlus(), token)), "0000000");
+}
+
+TEST_F(ProtocolTest, TransportProblemsAreHttpStatuses) {
+  std::string token = Token("K100001");
+  httplib::Headers auth{{"Authorization", "Bearer " + token}};
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"unknown path", "/nothing", "x", 404},
+      {"transaction code in small letters", "/tx/sypamprj", "x", 404},
+      {"transaction code too long", "/tx/ABCDEFGHIJKLMNOPQ", "x", 404},
+      {"body above 32 MB", "/tx/SYCNRLST", std::string(32u * 1024 * 1024 + 1, ' '), 413},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = Client().Post(c.path, c.body, auth);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+  }
+  auto health = Client().Http().Get("/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_EQ(Errcod(Client().Send("NOSUCHTX", QLIniPlus(), token)), "SVTRS01");
+}
+
+TEST_F(ProtocolTest, BatchOfTheLargestSizeIsAcceptedAndOneRecordMoreIsNot) {
+  std::string token = Token("K100001");
+  QLIniPlus batch;
+  batch.SetValue("SYCOMSRCX", "USECOD", "AP14");
+  for (int i = 0; i < 9999; ++i) {
+    QLProperty r;
+    r["CLTACC"] = "755912345610101";
+    r["TRSAMT"] = "1.00";
+    r["REVACC"] = "6222020200112233";
+    r["REVNAM"] = "深圳市华南贸易有限公司";
+    r["RECNUM"] = std::to_string(i + 1);
+    batch.SetRecord("APPAYSAVX", r, i);
+  }
+  QLIniPlus reply = Client().Send("APPAYSAV", batch, token);
+  ASSERT_EQ(Errcod(reply), "0000000");
+  EXPECT_EQ(reply.GetRecordCount("APPAYSAVZ"), 9999);
+  EXPECT_EQ(Businesses(), 9999);
+
+  // 20,001 records in all are past the limit; nothing is stored.
+  for (int i = 9999; i < 20001; ++i) batch.SetRecord("APPAYSAVX", QLProperty{{"RECNUM", std::to_string(i + 1)}}, i);
+  EXPECT_EQ(Errcod(Client().Send("APPAYSAV", batch, token)), "SVREQ02");
+  EXPECT_EQ(Businesses(), 9999);
+}
+
+TEST_F(ProtocolTest, UsageCodeMustBeAmongTheOperatorsRights) {
+  struct Case {
+    const char* name;
+    const char* usrnbr;
+    const char* usecod;
+    const char* errcod;
+  } cases[] = {
+      {"head office, centralised right", "K100001", "AP19", "0000000"},
+      {"member, centralised right", "K101001", "AP19", "SVAUT01"},
+      {"member, ordinary right", "K101001", "AP14", "0000000"},
+      {"unknown code", "K100001", "ZZ99", "SVAUT01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLIniPlus q;
+    q.SetValue("CICLTLSTX", "CLTNBR", "");
+    q.SetValue("SYCOMSRCX", "USECOD", c.usecod);
+    EXPECT_EQ(Errcod(Call("CICLTLST", q, c.usrnbr)), c.errcod);
+  }
+}
+
+TEST_F(ProtocolTest, RetriedRequestGetsTheStoredReplyAndCreatesNothing) {
+  std::string token = Token("K100001");
+  QLIniPlus first = Client().Send("APPAYSAV", Payment("100.00"), token, "req-1");
+  ASSERT_EQ(Errcod(first), "0000000");
+  const std::string firstBody = Client().LastBody();
+  ASSERT_EQ(Businesses(), 1);
+
+  QLIniPlus again = Client().Send("APPAYSAV", Payment("100.00"), token, "req-1");
+  EXPECT_EQ(Client().LastBody(), firstBody);
+  EXPECT_EQ(again.GetValue("APPAYSAVZ", "BUSNBR"), first.GetValue("APPAYSAVZ", "BUSNBR"));
+  EXPECT_EQ(Businesses(), 1);
+
+  // A later day, or after the operator logged in again, the id still holds.
+  now_ += 23 * 3600;
+  token = Token("K100001");
+  Client().Send("APPAYSAV", Payment("100.00"), token, "req-1");
+  EXPECT_EQ(Client().LastBody(), firstBody);
+  EXPECT_EQ(Businesses(), 1);
+
+  // The same id with another body is refused and creates nothing.
+  QLIniPlus other = Client().Send("APPAYSAV", Payment("200.00"), token, "req-1");
+  EXPECT_EQ(Errcod(other), "SVREQ04");
+  EXPECT_EQ(Businesses(), 1);
+
+  // A new id is a new business.
+  EXPECT_EQ(Errcod(Client().Send("APPAYSAV", Payment("100.00"), token, "req-2")), "0000000");
+  EXPECT_EQ(Businesses(), 2);
+}
+
+TEST_F(ProtocolTest, RequestIdsBelongToTheOperator) {
+  // Another operator's use of the same id is his own request.
+  QLIniPlus a = Client().Send("APPAYSAV", Payment("10.00"), Token("K100001"), "shared-id");
+  QLIniPlus b = Client().Send("APPAYSAV", Payment("10.00"), Token("K100002"), "shared-id");
+  EXPECT_EQ(Errcod(a), "0000000");
+  EXPECT_EQ(Errcod(b), "0000000");
+  EXPECT_NE(a.GetValue("APPAYSAVZ", "BUSNBR"), b.GetValue("APPAYSAVZ", "BUSNBR"));
+  EXPECT_EQ(Businesses(), 2);
+}
+
+TEST_F(ProtocolTest, FailedRequestReplaysItsFailure) {
+  std::string token = Token("K100001");
+  QLIniPlus empty;
+  empty.SetValue("SYCOMSRCX", "USECOD", "AP14");
+  QLIniPlus first = Client().Send("APPAYSAV", empty, token, "req-f");
+  EXPECT_EQ(Errcod(first), "SVREQ03");
+  const std::string body = Client().LastBody();
+  Client().Send("APPAYSAV", empty, token, "req-f");
+  EXPECT_EQ(Client().LastBody(), body);
+  EXPECT_EQ(Errcod(Client().Send("APPAYSAV", Payment("1.00"), token, "req-f")), "SVREQ04");
+  EXPECT_EQ(Businesses(), 0);
+}
+
+TEST_F(ProtocolTest, UnacceptableRequestIdIsRefused) {
+  std::string token = Token("K100001");
+  for (const std::string id : {std::string(129, 'a'), std::string("id with blanks"), std::string("id/slash")}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Errcod(Client().Send("APPAYSAV", Payment("1.00"), token, id)), "SVREQ05");
+  }
+  EXPECT_EQ(Businesses(), 0);
+}
+
+TEST_F(ProtocolTest, ConcurrentRetriesOfOneRequestCreateOneBusiness) {
+  std::string token = Token("K100001");
+  constexpr int kClients = 6;
+  std::vector<std::string> numbers(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      TreasuryClientForTest client(server_->Port());
+      numbers[i] = client.Send("APPAYSAV", Payment("55.00"), token, "same-for-all").GetValue("APPAYSAVZ", "BUSNBR");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(Businesses(), 1);
+  for (const std::string& n : numbers) EXPECT_EQ(n, numbers[0]);
+}
+
+TEST_F(ProtocolTest, StoredRepliesAreDroppedAfterTheirRetention) {
+  std::string token = Token("K100001");
+  ASSERT_EQ(Errcod(Client().Send("APPAYSAV", Payment("1.00"), token, "old")), "0000000");
+  kvt::Dispatcher dispatcher(*store_, kvt::BuildTreasuryRegistry(), server_->Config());
+  now_ += 48 * 3600 - 1;
+  dispatcher.Housekeeping();
+  {
+    auto tx = store_->Begin(false);
+    EXPECT_TRUE(tx->FindReply("K100001", "old"));
+  }
+  now_ += 2;
+  dispatcher.Housekeeping();
+  auto tx = store_->Begin(false);
+  EXPECT_FALSE(tx->FindReply("K100001", "old"));
+}
+
+}  // namespace
+}  // namespace kvtest
