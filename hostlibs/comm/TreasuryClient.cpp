@@ -140,10 +140,15 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
         error = "The connection to the treasury server " + base + " broke while sending " + what + ".";
         retry = true;
         break;
-      case httplib::Error::SSLServerVerification:
-        error = "The certificate of the treasury server " + s.host + " is not trusted (" +
-                X509_verify_cert_error_string(client.get_openssl_verify_result()) + ").";
+      case httplib::Error::SSLServerVerification: {
+        const long verify = client.get_openssl_verify_result();
+        if (verify == X509_V_OK)
+          error = "The certificate of the treasury server is not issued for " + s.host + ".";
+        else
+          error = "The certificate of the treasury server " + s.host + " is not trusted (" +
+                  X509_verify_cert_error_string(verify) + ").";
         break;
+      }
       case httplib::Error::SSLConnection:
         error = "No secure connection to the treasury server " + base + " (TLS handshake failed).";
         break;
@@ -225,7 +230,14 @@ bool TreasuryClient::Test(std::string& error) {
   if (!Current(settings, token, error)) return false;
   settings.retries = 0;
   Answer answer;
-  return Send(settings, "GET", "/", std::string_view(), std::string(), std::string(), "the test", answer, error);
+  if (!Send(settings, "GET", "/health", std::string_view(), std::string(), std::string(), "the test", answer, error))
+    return false;
+  if (answer.status != 200) {
+    error = "The treasury server " + settings.BaseUrl() + " is not ready (HTTP status " +
+            std::to_string(answer.status) + ").";
+    return false;
+  }
+  return true;
 }
 
 void TreasuryClient::Release() {

@@ -40,7 +40,7 @@ class TreasuryClient {
   // or -1 with the error text in `body`.
   int Raw(std::string_view method, std::string_view path, std::string_view requestBody, std::string& body);
 
-  // True when the server answers at all (any HTTP status).
+  // True when the server's GET /health answers 200.
   bool Test(std::string& error);
 
   // Forgets the session token.
