@@ -170,7 +170,7 @@ TEST(MessagePool, EveryCodeInEveryLanguage) {
   }
 }
 
-TEST(MessagePool, TextsTheSpecificationsSpellOut) {
+TEST(MessagePool, TextsAsTheSystemWordsThem) {
   EXPECT_EQ(GetMessage("FMCOM01", ltAnsi), " shall not be empty");
   EXPECT_EQ(GetMessage("FMCOM33", ltAnsi).back(), ' ');
   EXPECT_EQ(GetMessage("FMCOM01", ltBIG), "\xA4\xA3\xAF\xE0\xAC\xB0\xAA\xC5");  // 不能為空 in Big5
