@@ -15,12 +15,12 @@ namespace {
 // A pause before a retry lets a restarting server come back.
 constexpr std::chrono::milliseconds kRetryPause{200};
 
+// The server's path takes 1 to 16 capital letters and digits; anything else
+// would only come back as a 404, or change the path.
 bool ValidTransaction(std::string_view code) {
-  if (code.empty() || code.size() > 32) return false;
-  for (char c : code) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
+  if (code.empty() || code.size() > 16) return false;
+  for (char c : code)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
@@ -105,7 +105,7 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
     const auto start = std::chrono::steady_clock::now();
     httplib::Result result = method == "GET"
                                  ? client.Get(path, headers)
-                                 : client.Post(path, headers, body.data(), body.size(), "application/xml");
+                                 : client.Post(path, headers, body.data(), body.size(), "text/xml; charset=GBK");
     if (result) {
       answer.status = result->status;
       answer.body = std::move(result->body);

@@ -26,6 +26,11 @@ char* Block(const std::string& text, int& counter) {
   return p;
 }
 
+FakeComCall Call(int ordinal, std::string code = {}, std::string request = {}, std::string first = {},
+                 std::string second = {}, int mode = 0, uint32_t value = 0) {
+  return FakeComCall{ordinal, std::move(code), std::move(request), std::move(first), std::move(second), mode, value};
+}
+
 FakeComAnswer NextAnswer() {
   if (S().answers.empty()) return FakeComAnswer{true, kFakeOkReply, ""};
   FakeComAnswer a = S().answers.front();
@@ -60,13 +65,13 @@ bool Exchange(int ordinal, const char* code, const char* request, int mode, char
 }
 
 bool InitCom(void*, bool flag, const char* text, char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComInitCom, "", text, "", "", flag ? 1 : 0, 0});
+  S().calls.push_back(Call(kQLComInitCom, "", text, "", "", flag ? 1 : 0, 0));
   FakeComAnswer a = NextAnswer();
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
 int Release() {
-  S().calls.push_back(FakeComCall{kQLComRelease});
+  S().calls.push_back(Call(kQLComRelease));
   return 7;
 }
 bool CommString(const char* c, const char* r, int m, char** rep, int* len, char* e) {
@@ -88,7 +93,7 @@ bool CommLogoff(const char* c, const char* r, int m, char** rep, int* len, char*
 }
 bool DownloadAttachFile(const char* number, char** content, int* contentLength, char** second, int* secondLength,
                         char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComDownloadAttachFile, number});
+  S().calls.push_back(Call(kQLComDownloadAttachFile, number));
   FakeComAnswer a = NextAnswer();
   // Blocks may come back even with a failure; the caller still gives them back.
   *content = Block(a.reply, S().liveBlocks);
@@ -100,7 +105,7 @@ bool DownloadAttachFile(const char* number, char** content, int* contentLength, 
 }
 bool UploadAttachFile(const char* fileName, const char* content, int contentLength, char* number,
                       char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComUploadAttachFile, fileName, std::string(content, contentLength)});
+  S().calls.push_back(Call(kQLComUploadAttachFile, fileName, std::string(content, contentLength)));
   FakeComAnswer a = NextAnswer();
   if (!a.ok) {
     PutError(errorText, a.error);
@@ -110,11 +115,11 @@ bool UploadAttachFile(const char* fileName, const char* content, int contentLeng
   return true;
 }
 bool GetFile(const char* fileName, char** content, int* contentLength, int, char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComGetFile, fileName});
+  S().calls.push_back(Call(kQLComGetFile, fileName));
   return Answer(content, contentLength, errorText);
 }
 bool DownloadProp(char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComDownloadProp});
+  S().calls.push_back(Call(kQLComDownloadProp));
   FakeComAnswer a = NextAnswer();
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
@@ -126,27 +131,27 @@ bool CommCheckUser(const char* first, const char* second, int secondLength, cons
   return Answer(reply, replyLength, errorText);
 }
 bool InitThreadGlobalData(uint32_t value, char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComInitThreadGlobalData, "", "", "", "", 0, value});
+  S().calls.push_back(Call(kQLComInitThreadGlobalData, "", "", "", "", 0, value));
   FakeComAnswer a = NextAnswer();
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
 int RequestExt(bool, int value, const char* t1, const char* t2, const char*, const char*, const char*,
                const char* t6, int t6Length, char** reply, int* replyLength) {
-  S().calls.push_back(FakeComCall{kQLComRequestExt, t1, std::string(t6, t6Length), t2, "", 0,
-                                  static_cast<uint32_t>(value)});
+  S().calls.push_back(Call(kQLComRequestExt, t1, std::string(t6, t6Length), t2, "", 0,
+                                  static_cast<uint32_t>(value)));
   FakeComAnswer a = NextAnswer();
   *reply = Block(a.reply, S().liveBlocks);
   *replyLength = static_cast<int>(a.reply.size());
   return a.ok ? 200 : -1;
 }
 int GetComInfo(char* buffer) {
-  S().calls.push_back(FakeComCall{kQLComGetComInfo});
+  S().calls.push_back(Call(kQLComGetComInfo));
   std::strncpy(buffer, S().comInfo.c_str(), kQLComInfoSize - 1);
   return 1;
 }
 bool TestCom(const char* text, int length, char* errorText) {
-  S().calls.push_back(FakeComCall{kQLComTestCom, "", std::string(text, length)});
+  S().calls.push_back(Call(kQLComTestCom, "", std::string(text, length)));
   FakeComAnswer a = NextAnswer();
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
