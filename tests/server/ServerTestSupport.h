@@ -91,7 +91,7 @@ inline std::string Errcod(const QLIniPlus& reply) { return reply.GetValue("SYCOM
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = std::make_unique<kvt::SqliteStore>(":memory:");
+    store_ = std::make_unique<kvt::SqliteStore>(DbPath());
     ASSERT_TRUE(kvt::LoadSeed(*store_, DemoDir(), kvt::PasswordCost::Minimal));
     Start();
   }
@@ -99,6 +99,8 @@ class ServerTest : public ::testing::Test {
   void TearDown() override {
     if (server_) server_->Stop();
   }
+
+  virtual std::string DbPath() { return ":memory:"; }
 
   virtual kvt::ServerConfig Config() {
     kvt::ServerConfig config;

@@ -1,0 +1,218 @@
+// The kvtreasury program as scripts and the end-to-end tests run it, and
+// what a hard kill in the middle of a large write leaves behind.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/server/ServerTestSupport.h"
+
+namespace kvtest {
+namespace {
+
+std::string Program() {
+  const char* build = std::getenv("KV_BUILD_DIR");
+  return std::string(build ? build : ".") + "/bin/kvtreasury";
+}
+
+// kvtreasury as a child process; stdout is read for the address line,
+// stderr goes to a file.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args, const std::string& errFile) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
+      close(out[0]);
+      std::vector<char*> argv;
+      std::string program = Program();
+      argv.push_back(program.data());
+      std::vector<std::string> copy = args;
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // The first stdout line, or "" when the program ends (or stays silent
+  // for a minute) without one.
+  std::string FirstLine() {
+    std::string line;
+    char c;
+    while (true) {
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, 60000) <= 0) return line;
+      if (read(out_, &c, 1) != 1 || c == '\n') return line;
+      line += c;
+    }
+  }
+
+  // Exit status after the signal (or of its own accord when sig is 0).
+  int Stop(int sig) {
+    if (sig) kill(pid_, sig);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+int PortOf(const std::string& line) {
+  const std::string prefix = "kvtreasury listening on http://127.0.0.1:";
+  if (line.rfind(prefix, 0) != 0) return -1;
+  return std::stoi(line.substr(prefix.size()));
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("kvprogram-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::string ErrText() const {
+    std::ifstream in(Path("stderr.txt"));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ProgramTest, PrintsItsAddressAndAnswersUntilTerminated) {
+  Child child({"--port", "0", "--db", ":memory:", "--seed", "demo", "--quiet"}, Path("stderr.txt"));
+  int port = PortOf(child.FirstLine());
+  ASSERT_GT(port, 0) << ErrText();
+  TreasuryClientForTest client(port);
+  EXPECT_EQ(Errcod(client.Send("SYPAMPRJ", Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n"))), "SVSSN01");
+  std::string token = client.Login("K100001");
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(Errcod(client.Send("SYPAMPRJ", Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n"), token)), "0000000");
+  int status = child.Stop(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ProgramTest, RefusesToStartOnAnotherAddressWithoutTls) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {{"--host", "0.0.0.0", "--port", "0", "--db", ":memory:"}, 1, "refusing to listen on 0.0.0.0"},
+      {{"--port", "many"}, 2, "--port needs a number"},
+      {{"--colour"}, 2, "unknown option --colour"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Child child(c.args, Path("stderr.txt"));
+    EXPECT_EQ(child.FirstLine(), "");
+    int status = child.Stop(0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode);
+    EXPECT_NE(ErrText().find(c.says), std::string::npos) << ErrText();
+  }
+}
+
+// True while some connection holds the store's write lock.
+bool WriterActive(const std::string& db) {
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(raw);
+    return false;
+  }
+  bool busy = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+  if (!busy) sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  return busy;
+}
+
+TEST_F(ProgramTest, KilledDuringABatchTheBatchIsWhollyStoredOrNotAtAll) {
+  const std::string db = Path("treasury.db");
+  QLIniPlus batch;
+  batch.SetValue("SYCOMSRCX", "USECOD", "AP14");
+  for (int i = 0; i < 9999; ++i) {
+    QLProperty r{{"CLTACC", "755912345610101"}, {"TRSAMT", "2.00"}, {"REVACC", "6222020200112233"},
+                 {"RECNUM", std::to_string(i + 1)}};
+    batch.SetRecord("APPAYSAVX", r, i);
+  }
+  {
+    // Each stored row waits a little, so that the kill lands inside the write.
+    Child child({"--port", "0", "--db", db, "--seed", "demo", "--quiet", "--debug-row-delay-us", "500"},
+                Path("stderr.txt"));
+    int port = PortOf(child.FirstLine());
+    ASSERT_GT(port, 0) << ErrText();
+    TreasuryClientForTest client(port);
+    std::string token = client.Login("K100001");
+    ASSERT_FALSE(token.empty());
+    std::thread submit([&] {
+      httplib::Headers headers{{"Authorization", "Bearer " + token}, {"X-KV-Request-Id", "batch-1"}};
+      client.Post("/tx/APPAYSAV", batch.ToXml(), headers);  // the connection dies with the server
+    });
+    for (int i = 0; i < 3000 && !WriterActive(db); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some rows are written by now
+    int status = child.Stop(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    submit.join();
+  }
+
+  int64_t afterCrash = 0;
+  {
+    kvt::SqliteStore store(db);
+    auto tx = store.Begin(false);
+    afterCrash = tx->Count(kvt::Table::Business, kvt::Filter().Eq("REQKEY", "K100001/batch-1"));
+    EXPECT_TRUE(afterCrash == 0 || afterCrash == 9999) << afterCrash << " of 9999 rows survived";
+    EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter()), afterCrash);
+    EXPECT_EQ(tx->FindReply("K100001", "batch-1").has_value(), afterCrash == 9999);
+  }
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+  }
+
+  // Restarted on the same file, the client's retry with the same id ends
+  // with the batch stored exactly once.
+  Child again({"--port", "0", "--db", db, "--seed", "demo", "--quiet"}, Path("stderr.txt"));
+  int port = PortOf(again.FirstLine());
+  ASSERT_GT(port, 0) << ErrText();
+  TreasuryClientForTest client(port);
+  std::string token = client.Login("K100001");
+  QLIniPlus reply = client.Send("APPAYSAV", batch, token, "batch-1");
+  ASSERT_EQ(Errcod(reply), "0000000");
+  EXPECT_EQ(reply.GetRecordCount("APPAYSAVZ"), 9999);
+  client.Send("APPAYSAV", batch, token, "batch-1");
+  again.Stop(SIGTERM);
+  kvt::SqliteStore store(db);
+  auto tx = store.Begin(false);
+  EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter()), 9999);
+  std::cout << "[          ] the kill left " << afterCrash << " of 9999 rows\n";
+}
+
+}  // namespace
+}  // namespace kvtest
