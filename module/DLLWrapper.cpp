@@ -42,6 +42,9 @@ void TDLLWrapper::LoadDLLs(const QLString& appName) {
     throw TException("can't read registry at TDLLWrapper::LoadDLLs.");
   if (installPath.Trim().empty()) throw TException("registry is not valid at TDLLWrapper::LoadDLLs.");
   LoadFile(LibraryPath(installPath));
+  // The library finds its texts below the installation; without them it
+  // still converts, so a failure here is not the module's to raise.
+  Init(appName.c_str(), installPath.c_str());
 }
 
 void TDLLWrapper::LoadFile(const QLString& path) {

@@ -45,7 +45,8 @@ class TDLLWrapper {
   // absent, "registry is not valid at TDLLWrapper::LoadDLLs." for an empty
   // install path, "Load library for LDB failed." when the file does not
   // load, "Get procaddress failed for: NAME in LDB." for a missing entry.
-  // On failure nothing stays loaded.
+  // On failure nothing stays loaded. A loaded library is readied for the
+  // application and its installation (entry Init).
   void LoadDLLs(const QLString& appName);
   // Loads the library file directly (tests, hosts with their own layout).
   void LoadFile(const QLString& path);
