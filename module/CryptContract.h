@@ -28,6 +28,8 @@ enum QLCryptOrdinal {
   kCryptEncrypt = 2,        /* a data file of the module */
   kCryptDecrypt = 3,
   kCryptFreeBlock = 4,
+  kCryptEncryptWithPassword = 5,  /* a file the operator protects with a password */
+  kCryptDecryptWithPassword = 6,
   kCryptDecryptProp = 29,   /* an installation property file */
   kCryptEncryptProp = 30,   /* for installers */
 };
@@ -41,6 +43,11 @@ typedef bool(QL_STDCALL* QLCryptTransform)(const char* data, int length, char** 
                                            char* err);
 /* 4 */
 typedef void(QL_STDCALL* QLCryptFreeBlock)(char* block);
+/* 5, 6: as 2 and 3, but the key is derived from `password` (`passwordLength`
+ * bytes) instead of the installation's, so the file opens wherever the
+ * password is known. Decryption fails for a wrong password. */
+typedef bool(QL_STDCALL* QLCryptPasswordTransform)(const char* password, int passwordLength, const char* data,
+                                                   int length, char** block, int* blockLength, char* err);
 
 #ifdef __cplusplus
 }
