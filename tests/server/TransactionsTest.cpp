@@ -85,7 +85,7 @@ TEST_F(TransactionsTest, CustomerAndPayeeQueries) {
       {"customer", "K100001", "CICLTINF", "[CICLTNBRY]\nCLTNBR=K102\n", "0000000", "CICLTINFY", 1,
        {{"CLTBNM", "科维华东"}, {"GRPNBR", "K100"}}},
       {"customer needs a number", "K100001", "CICLTINF", "[CICLTNBRY]\nCLTNBR=\n", "SVREQ03", nullptr, 0, {}},
-      {"customer list of the head office", "K100002", "CICLTLST", "[CICLTLSTX]\nCLTTYP=2\n[SYCOMSRCX]\nUSECOD=AP14\n",
+      {"customer list of the head office", "K100002", "CICLTLST", "[CICLTLSTX]\nCLTTYP=C\n[SYCOMSRCX]\nUSECOD=AP14\n",
        "0000000", "CICLTLSTZ", 2, {{"CLTNBR", "K101"}}},
       {"customer list by leading part", "K100001", "CICLTLST", "[CICLTLSTX]\nCLTNBR=K10\n", "0000000", "CICLTLSTZ", 3,
        {}},
