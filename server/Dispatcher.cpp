@@ -120,12 +120,15 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
   if (session && !usecod.empty() && !session->HasRight(usecod))
     throw TxFailure(codes::kUsageNotGranted, "操作员无此用途权限", usecod);
 
-  const bool idempotent = session && !request.requestId.empty();
-  if (session && !request.requestId.empty() && !AcceptableRequestId(request.requestId))
+  // Only work that changes something needs protection against being done
+  // twice; a repeated query is simply answered again, so queries take no
+  // write lock and leave no stored reply behind.
+  const bool idempotent = session && spec->writes && !request.requestId.empty();
+  if (idempotent && !AcceptableRequestId(request.requestId))
     throw TxFailure(codes::kBadRequestId, "请求编号不合法");
   std::string bodyHash = idempotent ? BodyHash(request.transaction, request.body) : std::string();
 
-  auto tx = store_.Begin(spec->writes || idempotent);
+  auto tx = store_.Begin(spec->writes);
   if (idempotent) {
     if (std::optional<StoredReply> stored = tx->FindReply(session->usrnbr, request.requestId)) {
       if (stored->bodyHash != bodyHash)

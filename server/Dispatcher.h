@@ -26,8 +26,8 @@ struct TxOutcome {
 
 // Runs one request from bytes to reply bytes: checks the shape, parses,
 // converts GBK to UTF-8, checks the session and the usage code, replays a
-// stored reply for a repeated request id, runs the handler in one store
-// transaction and stores the reply with it. Never throws: every failure
+// stored reply for a repeated request id of a writing transaction, runs the
+// handler in one store transaction and stores the reply with it. Never throws: every failure
 // becomes a reply with a non-zero ERRCOD.
 class Dispatcher {
  public:

@@ -2,8 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
+#include <thread>
 
 namespace kvt {
 namespace {
@@ -23,6 +26,23 @@ std::string Hex(const unsigned char* bytes, size_t n) {
   return out;
 }
 
+// Each Argon2id verification holds 64 MiB for a moment. Many logins at once
+// would ask for that many times over and fail for want of memory, refusing
+// operators whose passwords are right; so they take turns instead.
+std::counting_semaphore<16>& HashSlots() {
+  static std::counting_semaphore<16> slots(
+      static_cast<std::ptrdiff_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+  return slots;
+}
+
+class HashSlot {
+ public:
+  HashSlot() { HashSlots().acquire(); }
+  ~HashSlot() { HashSlots().release(); }
+  HashSlot(const HashSlot&) = delete;
+  HashSlot& operator=(const HashSlot&) = delete;
+};
+
 }  // namespace
 
 std::string HashPassword(std::string_view password, PasswordCost cost) {
@@ -37,6 +57,7 @@ std::string HashPassword(std::string_view password, PasswordCost cost) {
     mem = crypto_pwhash_MEMLIMIT_MIN;
   }
   char out[crypto_pwhash_STRBYTES];
+  HashSlot slot;
   if (crypto_pwhash_str_alg(out, password.data(), password.size(), ops, mem, crypto_pwhash_ALG_ARGON2ID13) != 0)
     throw std::runtime_error("out of memory while hashing a password");
   return out;
@@ -45,6 +66,7 @@ std::string HashPassword(std::string_view password, PasswordCost cost) {
 bool VerifyPassword(std::string_view password, const std::string& encodedHash) {
   EnsureSodium();
   if (encodedHash.rfind("$argon2id$", 0) != 0) return false;
+  HashSlot slot;
   return crypto_pwhash_str_verify(encodedHash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -212,6 +212,18 @@ TEST_F(ProtocolTest, ConcurrentRetriesOfOneRequestCreateOneBusiness) {
   for (const std::string& n : numbers) EXPECT_EQ(n, numbers[0]);
 }
 
+TEST_F(ProtocolTest, QueriesAreAnsweredAnewWhateverTheirRequestId) {
+  std::string token = Token("K100001");
+  QLIniPlus banks = Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n");
+  QLIniPlus limits = Packet("[SYPAMNBRY]\nPAMROT=APINPSUM\n");
+  EXPECT_EQ(Errcod(Client().Send("SYPAMPRJ", banks, token, "q-1")), "0000000");
+  QLIniPlus other = Client().Send("SYPAMPRJ", limits, token, "q-1");
+  EXPECT_EQ(Errcod(other), "0000000");
+  EXPECT_EQ(other.GetValue("SYPAMDTAY", "PAMSUB"), "SUM");
+  auto tx = store_->Begin(false);
+  EXPECT_FALSE(tx->FindReply("K100001", "q-1"));
+}
+
 TEST_F(ProtocolTest, StoredRepliesAreDroppedAfterTheirRetention) {
   std::string token = Token("K100001");
   ASSERT_EQ(Errcod(Client().Send("APPAYSAV", Payment("1.00"), token, "old")), "0000000");

@@ -142,3 +142,33 @@ TEST_F(SessionTest, DisabledOperatorCanNeitherLogInNorUseAnOpenSession) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+// With the server's real password cost, many operators logging in at once
+// all get in: each verification needs much memory, so they take turns.
+class ConcurrentLoginTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    store_ = std::make_unique<kvt::SqliteStore>(":memory:");
+    ASSERT_TRUE(kvt::LoadSeed(*store_, DemoDir(), kvt::PasswordCost::Interactive));
+    Start();
+  }
+};
+
+TEST_F(ConcurrentLoginTest, SimultaneousLoginsAllSucceed) {
+  constexpr int kClients = 16;
+  std::vector<std::string> tokens(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i)
+    threads.emplace_back([&, i] {
+      TreasuryClientForTest client(server_->Port());
+      tokens[i] = client.Login(i % 2 ? "K100001" : "K101002");
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kClients; ++i) EXPECT_FALSE(tokens[i].empty()) << "client " << i;
+}
+
+}  // namespace
+}  // namespace kvtest
