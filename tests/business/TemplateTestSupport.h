@@ -56,6 +56,10 @@ class TemplateTest : public CommTest {
     ASSERT_NE(crypt_, nullptr) << error;
     sysProperty_ = std::make_unique<TSysProperty>("KVPayment", crypt_);
     Globals().SysProperty = sysProperty_.get();
+    // The library's tables outlive a test; each test starts without any.
+    sysProperty_->Clear();
+    client_->SetTable("SysProp::PubParam", "");
+    client_->SetTable("SysProp::District", "");
 
     com_ = MakeCom();
     Globals().QLCom = com_.get();
