@@ -3,7 +3,7 @@
 # crypto libraries, and the recording service library of the comm tests
 # (tests/comm/FakeServices.cpp) as communication library, resource library
 # and common module.
-foreach(test TemplateLifeCycleTest FieldCheckTest CommonDialogsTest AccountServicesTest SearchOutAccFrmTest)
+foreach(test TemplateLifeCycleTest FieldCheckTest CommonDialogsTest AccountServicesTest SearchOutAccFrmTest DialogsTest)
   kv_test(${test}.cpp LIBS kv_business kv_comm)
   target_compile_definitions(test_business_${test} PRIVATE
     KV_FAKE_SERVICES="$<TARGET_FILE:kvtest_services>"
