@@ -97,24 +97,37 @@ class Client {
     return !token_.empty();
   }
 
+  // What went wrong with the last exchange, for the error of the run.
+  const std::string& LastError() const { return lastError_; }
+
   // True when the server answered with a packet whose ERRCOD is success.
   bool Send(const std::string& transaction, const QLIniPlus& request, const std::string& requestId, QLIniPlus& reply) {
     httplib::Headers headers;
     if (!token_.empty()) headers.emplace("Authorization", "Bearer " + token_);
     if (!requestId.empty()) headers.emplace("X-KV-Request-Id", requestId);
     auto res = http_.Post(("/tx/" + transaction).c_str(), headers, request.ToXml(), "text/xml");
-    if (!res || res->status != 200) return false;
+    if (!res) {
+      lastError_ = transaction + ": " + httplib::to_string(res.error());
+      return false;
+    }
+    if (res->status != 200) {
+      lastError_ = transaction + ": HTTP " + std::to_string(res->status);
+      return false;
+    }
     try {
       reply.FromXml(res->body);
     } catch (...) {
+      lastError_ = transaction + ": not a packet";
       return false;
     }
+    lastError_ = transaction + ": " + std::string(reply.GetValue("SYCOMRETZ", "ERRCOD"));
     return reply.GetValue("SYCOMRETZ", "ERRCOD") == "0000000";
   }
 
  private:
   httplib::Client http_;
   std::string token_;
+  std::string lastError_;
 };
 
 std::atomic<int> runNumber{0};
@@ -132,7 +145,9 @@ void ServerLoad(benchmark::State& state) {
 
   Client client(harness.Port());
   if (!client.Login(op.usrnbr)) {
-    state.SkipWithError("login failed");
+    static std::string error;
+    error = "login failed: " + client.LastError();
+    state.SkipWithError(error.c_str());
     return;
   }
   QLIniPlus payment;

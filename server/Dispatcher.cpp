@@ -128,6 +128,15 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
     throw TxFailure(codes::kBadRequestId, "请求编号不合法");
   std::string bodyHash = idempotent ? BodyHash(request.transaction, request.body) : std::string();
 
+  Row scratch;
+  if (spec->prepare) {
+    auto readTx = store_.Begin(false);
+    QLIniPlus unused;
+    TxContext prepare(request.transaction, packet, unused, *readTx, session ? &*session : nullptr, config_);
+    prepare.SetScratch(&scratch);
+    spec->prepare(prepare);
+  }
+
   auto tx = store_.Begin(spec->writes);
   if (idempotent) {
     if (std::optional<StoredReply> stored = tx->FindReply(session->usrnbr, request.requestId)) {
@@ -143,6 +152,7 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
   QLIniPlus reply;
   TxContext context(request.transaction, packet, reply, *tx, session ? &*session : nullptr, config_);
   context.SetSessionTokenHash(tokenHash);
+  context.SetScratch(&scratch);
   if (idempotent) context.SetRequestId(request.requestId);
   try {
     spec->handler(context);

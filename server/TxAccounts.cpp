@@ -4,6 +4,7 @@
 // answered like an unknown one.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "server/Amount.h"
 #include "server/ServerCodes.h"
@@ -52,7 +53,15 @@ void QueryAccounts(TxContext& ctx) {
       .EqIf("BRNNBR", ctx.Value(s, "BRNNBR"))
       .ContainsIf("ACTNAM", ctx.Value(s, "ACTNAM"));
   Rows accounts = ctx.Store().Select(Table::Account, f);
+  // SHOWMUTIL "N" (the account information query's "show several" off):
+  // one record per account number, its first sequence.
+  if (ctx.Value("ACINFO", "SHOWMUTIL") == "N") {
+    std::set<std::string> seen;
+    std::erase_if(accounts, [&](const Row& a) { return !seen.insert(a.GetValue("BACNBR")).second; });
+  }
   Complete(ctx, accounts);
+  // The answer of the account information query as a common module relays it.
+  ctx.Reply().SetRecord("RETURN", Row{{"RESULT", accounts.empty() ? "FALSE" : "TRUE"}}, 0);
 
   if (ctx.Request().HasSection("ACREASEQZ")) {
     const std::string after = ctx.Value("ACREASEQZ", "BACNBR");

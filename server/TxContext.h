@@ -53,6 +53,8 @@ class TxContext {
         session_(session),
         config_(config),
         now_(config.Now()) {}
+  TxContext(const TxContext&) = delete;
+  TxContext& operator=(const TxContext&) = delete;
 
   const std::string& Transaction() const { return transaction_; }
   const QLIniPlus& Request() const { return request_; }
@@ -67,6 +69,9 @@ class TxContext {
   // Hash of the token the request came with (empty without a session).
   const std::string& SessionTokenHash() const { return tokenHash_; }
   void SetSessionTokenHash(std::string hash) { tokenHash_ = std::move(hash); }
+  // Findings of the transaction's prepare step, for its handler.
+  Row& Scratch() { return *scratch_; }
+  void SetScratch(Row* scratch) { scratch_ = scratch; }
   // The request id header of an idempotent request, empty otherwise.
   const std::string& RequestId() const { return requestId_; }
   void SetRequestId(std::string id) { requestId_ = std::move(id); }
@@ -102,6 +107,8 @@ class TxContext {
   int64_t now_;
   std::string tokenHash_;
   std::string requestId_;
+  Row ownScratch_;
+  Row* scratch_ = &ownScratch_;
 };
 
 // The value (PAMNAM followed by PAMEXT) of a system parameter, or the empty

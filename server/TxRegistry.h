@@ -18,6 +18,10 @@ struct TxSpec {
   // True when the transaction writes, so its store transaction is opened
   // for writing from the start.
   bool writes = false;
+  // Slow checks run first, in a read-only transaction of their own, so that
+  // they do not hold the store's write lock (the login's password check);
+  // they hand their findings to the handler through TxContext::Scratch().
+  TxHandler prepare;
 };
 
 // Transaction code to handler.

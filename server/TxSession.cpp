@@ -9,24 +9,32 @@
 namespace kvt {
 namespace {
 
-void Login(TxContext& ctx) {
+// The password check, outside the write transaction: an Argon2id
+// verification takes a noticeable moment, and writers should not wait for it.
+void CheckPassword(TxContext& ctx) {
   const std::string usrnbr = ctx.Required("SYUSRLGNX", "USRNBR");
   // The password is taken as sent, blanks included.
   const std::string password = ctx.Request().GetValue("SYUSRLGNX", "USRPWD");
   if (password.empty()) throw TxFailure(codes::kMissingField, "请输入密码", "SYUSRLGNX.USRPWD");
-
-  StoreTransaction& store = ctx.Store();
-  std::optional<OperatorRecord> op = store.FindOperator(usrnbr);
+  std::optional<OperatorRecord> op = ctx.Store().FindOperator(usrnbr);
   if (!op) {
     VerifyAgainstDummy(password);
     throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
   }
   if (!VerifyPassword(password, op->pwdhash)) throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
-  SessionInfo s = LoadSessionInfo(store, op->usrnbr);
+  ctx.Scratch()["USRNBR"] = op->usrnbr;
+}
+
+void Login(TxContext& ctx) {
+  StoreTransaction& store = ctx.Store();
+  const std::string usrnbr = ctx.Scratch().GetValue("USRNBR");
+  // Checked again in this transaction: the operator may have been disabled
+  // since the password was checked.
+  SessionInfo s = LoadSessionInfo(store, usrnbr);
 
   const std::string token = NewToken();
   const int64_t expires = ctx.Now() + ctx.Config().sessionSeconds;
-  store.InsertSession(TokenHash(token), SessionRecord{op->usrnbr, ctx.Now(), expires});
+  store.InsertSession(TokenHash(token), SessionRecord{s.usrnbr, ctx.Now(), expires});
 
   Row r;
   r["SSNTKN"] = token;
@@ -65,7 +73,7 @@ void Logoff(TxContext& ctx) {
 }  // namespace
 
 void RegisterSessionTx(TxRegistry& registry) {
-  registry.Add("SYUSRLGN", TxSpec{Login, /*needsSession=*/false, /*writes=*/true});
+  registry.Add("SYUSRLGN", TxSpec{Login, /*needsSession=*/false, /*writes=*/true, CheckPassword});
   registry.Add("SYUSRLGF", TxSpec{Logoff, true, true});
 }
 
