@@ -1,0 +1,30 @@
+#pragma once
+
+#include "business/ControlInfo.h"
+#include "core/Export.h"
+
+class TQLControl;
+class TSysParamSource;
+
+// The control-info target of a window's control tree, nested panels
+// included. A field's controls are those bound to it (DataField of a typed
+// field or combo box) and those named by a lower-case kind prefix followed
+// by the field ("edBRDNBR", "cbxCTYFLG", "lblBRDNBR").
+//
+// Applying a state shows or hides and enables or disables the control; an
+// entry field also becomes required or optional, takes the rule's length
+// limits (where the rule sets them) and its value; a combo box whose rule
+// names a table is filled with that table's top codes first. The tree must
+// outlive the target.
+class KV_EXPORT TControlTreeCtrlTarget : public TCtrlStateTarget {
+ public:
+  // `params` fills combo boxes from their tables; null takes the module's.
+  explicit TControlTreeCtrlTarget(TQLControl& root, TSysParamSource* params = nullptr);
+
+  QLStringVector ControlsOfField(const QLString& field) override;
+  bool ApplyCtrlState(const QLString& control, const TCtrlState& state) override;
+
+ private:
+  TQLControl& root_;
+  TSysParamSource* params_;
+};
