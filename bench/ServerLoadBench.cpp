@@ -64,7 +64,7 @@ class Harness {
     store_ = std::make_unique<kvt::SqliteStore>((dir_ / "treasury.db").string(), 8);
     kvt::LoadSeed(*store_, std::string(KV_SERVER_DATA_DIR) + "/demo");
     kvt::ServerConfig config;
-    config.accessLog = false;
+    config.accessLog = std::getenv("KV_LOAD_LOG") != nullptr;
     server_ = std::make_unique<kvt::TreasuryServer>(*store_, config);
     kvt::ListenOptions options;
     options.threads = 32;

@@ -1,6 +1,7 @@
 #include "server/TreasuryServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,6 +51,15 @@ int TreasuryServer::Bind(const ListenOptions& options) {
   const int threads = options.threads > 0 ? options.threads : 8;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   Install();
+  // SO_REUSEADDR only: a restart may take the port while old connections
+  // linger, but a second server can never share it (the library's default,
+  // SO_REUSEPORT, would let it).
+  listenSocket_ = -1;
+  http_->set_socket_options([this](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenSocket_ = sock;
+  });
   int port = options.port;
   if (port == 0) {
     port = http_->bind_to_any_port(options.host);
@@ -57,6 +67,9 @@ int TreasuryServer::Bind(const ListenOptions& options) {
   } else if (!http_->bind_to_port(options.host, port)) {
     throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(port));
   }
+  // The library listens with a backlog of 5; a burst of clients connecting
+  // at once (every counter of a branch logging in at nine) needs more.
+  if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
   port_ = port;
   const std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   url_ = std::string(tls ? "https" : "http") + "://" + host + ":" + std::to_string(port);

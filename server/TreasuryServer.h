@@ -72,6 +72,7 @@ class TreasuryServer {
   std::atomic<bool> runDone_{false};
   std::string url_;
   int port_ = 0;
+  int listenSocket_ = -1;
 };
 
 }  // namespace kvt

@@ -81,6 +81,15 @@ TEST_F(TlsTest, OtherAddressesNeedCertificateAndKey) {
   }
 }
 
+TEST_F(TlsTest, APortInUseIsNotShared) {
+  kvt::TreasuryServer first(*store_, Config());
+  int port = first.Bind(kvt::ListenOptions{});
+  kvt::TreasuryServer second(*store_, Config());
+  kvt::ListenOptions same;
+  same.port = port;
+  EXPECT_THROW(second.Bind(same), std::runtime_error);
+}
+
 TEST_F(TlsTest, PacketsTravelOverHttps) {
   SelfSignedCertificate tls;
   kvt::TreasuryServer server(*store_, Config());
