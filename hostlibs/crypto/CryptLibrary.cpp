@@ -73,6 +73,38 @@ bool Transform(const char* data, int length, char** block, int* blockLength, cha
   }
 }
 
+// With the operator's password: a key of its own for each call, so the
+// installation's password and keys stay untouched.
+bool PasswordTransform(const char* password, int passwordLength, const char* data, int length, char** block,
+                       int* blockLength, char* err, bool encrypt) {
+  if (block == nullptr || blockLength == nullptr || (data == nullptr && length > 0) || length < 0 ||
+      (password == nullptr && passwordLength > 0) || passwordLength < 0) {
+    SetError(err, "bad arguments");
+    return false;
+  }
+  *block = nullptr;
+  *blockLength = 0;
+  if (passwordLength == 0) {
+    SetError(err, "no password");
+    return false;
+  }
+  try {
+    TPropCrypt crypt(std::string(password, static_cast<size_t>(passwordLength)));
+    std::string_view in(data != nullptr ? data : "", static_cast<size_t>(length));
+    std::string out = encrypt ? crypt.Encrypt(in, TCryptPurpose::Data) : crypt.Decrypt(in, TCryptPurpose::Data);
+    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
+    if (copy == nullptr) throw std::runtime_error("out of memory");
+    std::memcpy(copy, out.data(), out.size());
+    copy[out.size()] = '\0';
+    *block = copy;
+    *blockLength = static_cast<int>(out.size());
+    return true;
+  } catch (const std::exception& e) {
+    SetError(err, e.what());
+    return false;
+  }
+}
+
 // Takes the settings of `appName` anew. Succeeds when no password is set
 // (decrypting then fails with the reason), but not when a password file is
 // set and cannot be read.
@@ -95,6 +127,14 @@ bool QL_STDCALL Decrypt(const char* data, int length, char** block, int* blockLe
   return Transform(data, length, block, blockLength, err, false, TCryptPurpose::Data);
 }
 void QL_STDCALL FreeBlock(char* block) { std::free(block); }
+bool QL_STDCALL EncryptWithPassword(const char* password, int passwordLength, const char* data, int length,
+                                    char** block, int* blockLength, char* err) {
+  return PasswordTransform(password, passwordLength, data, length, block, blockLength, err, true);
+}
+bool QL_STDCALL DecryptWithPassword(const char* password, int passwordLength, const char* data, int length,
+                                    char** block, int* blockLength, char* err) {
+  return PasswordTransform(password, passwordLength, data, length, block, blockLength, err, false);
+}
 bool QL_STDCALL DecryptProp(const char* data, int length, char** block, int* blockLength, char* err) {
   return Transform(data, length, block, blockLength, err, false, TCryptPurpose::Property);
 }
@@ -110,6 +150,8 @@ extern "C" KV_EXPORT void* QLEntry(int ordinal) {
     case kCryptEncrypt: return reinterpret_cast<void*>(&Encrypt);
     case kCryptDecrypt: return reinterpret_cast<void*>(&Decrypt);
     case kCryptFreeBlock: return reinterpret_cast<void*>(&FreeBlock);
+    case kCryptEncryptWithPassword: return reinterpret_cast<void*>(&EncryptWithPassword);
+    case kCryptDecryptWithPassword: return reinterpret_cast<void*>(&DecryptWithPassword);
     case kCryptDecryptProp: return reinterpret_cast<void*>(&DecryptProp);
     case kCryptEncryptProp: return reinterpret_cast<void*>(&EncryptProp);
     default: return nullptr;

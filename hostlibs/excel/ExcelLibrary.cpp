@@ -1,0 +1,60 @@
+// The reference spreadsheet library: the entries of
+// hostlibs/excel/QLExcelContract.h. Built as libQLExcel.so.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "hostlibs/excel/QLExcelContract.h"
+#include "hostlibs/excel/Spreadsheet.h"
+#include "hostlibs/excel/WorkbookBlock.h"
+
+namespace {
+
+constexpr int kErrorSize = 256;
+
+void SetError(char* err, const std::string& text) {
+  if (err != nullptr) std::snprintf(err, kErrorSize, "%s", text.c_str());
+}
+
+}  // namespace
+
+extern "C" KV_EXPORT bool QL_STDCALL QLExcelRead(const char* fileName, char** block, int* blockLength, char* err) {
+  if (fileName == nullptr || block == nullptr || blockLength == nullptr) {
+    SetError(err, "bad arguments");
+    return false;
+  }
+  *block = nullptr;
+  *blockLength = 0;
+  try {
+    std::string data = EncodeWorkbook(ReadSpreadsheetGbk(fileName));
+    if (data.size() > static_cast<size_t>(INT32_MAX)) throw std::runtime_error("workbook too large");
+    char* copy = static_cast<char*>(std::malloc(data.size()));
+    if (copy == nullptr) throw std::runtime_error("out of memory");
+    std::memcpy(copy, data.data(), data.size());
+    *block = copy;
+    *blockLength = static_cast<int>(data.size());
+    return true;
+  } catch (const std::exception& e) {
+    SetError(err, e.what());
+    return false;
+  }
+}
+
+extern "C" KV_EXPORT bool QL_STDCALL QLExcelWrite(const char* fileName, const char* block, int blockLength, char* err) {
+  if (fileName == nullptr || (block == nullptr && blockLength > 0) || blockLength < 0) {
+    SetError(err, "bad arguments");
+    return false;
+  }
+  try {
+    WriteSpreadsheetGbk(fileName, DecodeWorkbook(std::string_view(block ? block : "", static_cast<size_t>(blockLength))));
+    return true;
+  } catch (const std::exception& e) {
+    SetError(err, e.what());
+    return false;
+  }
+}
+
+extern "C" KV_EXPORT void QL_STDCALL QLExcelFree(char* block) { std::free(block); }

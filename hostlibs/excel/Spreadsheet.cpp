@@ -1,0 +1,84 @@
+#include "hostlibs/excel/Spreadsheet.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "hostlibs/excel/XlsReader.h"
+#include "hostlibs/excel/XlsWriter.h"
+#include "hostlibs/excel/XlsxReader.h"
+#include "hostlibs/excel/XlsxWriter.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+std::string Extension(const std::string& path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+std::string Magic(const std::string& path) {
+  std::string head(8, '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw std::runtime_error("cannot open " + path);
+  size_t n = std::fread(head.data(), 1, head.size(), f);
+  std::fclose(f);
+  head.resize(n);
+  return head;
+}
+
+template <typename Fn>
+void ConvertBook(TWorkbook& book, Fn convert) {
+  for (TSheet& sheet : book.Sheets) {
+    convert(sheet.Name, "the name of sheet \"" + sheet.Name + "\"");
+    for (size_t r = 0; r < sheet.Rows.size(); ++r)
+      for (size_t c = 0; c < sheet.Rows[r].size(); ++c)
+        if (!sheet.Rows[r][c].empty()) convert(sheet.Rows[r][c], "cell " + CellName(r, c) + " of sheet \"" + sheet.Name + "\"");
+  }
+}
+
+}  // namespace
+
+std::string CellName(size_t row, size_t column) {
+  std::string letters;
+  for (size_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(row + 1);
+}
+
+TWorkbook ReadSpreadsheetGbk(const std::string& path) {
+  std::string magic = Magic(path);
+  TWorkbook book;
+  if (magic.rfind("PK", 0) == 0)
+    book = ReadXlsx(path);
+  else if (magic == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+    book = ReadXls(path);
+  else
+    throw std::runtime_error("not a spreadsheet (neither .xls nor .xlsx): " + path);
+  ConvertBook(book, [](std::string& text, const std::string& where) {
+    std::string out, error;
+    if (!ConvertCodePage(text, CodePage::Utf8, CodePage::Gbk, out, error))
+      throw std::runtime_error(where + " holds text that GBK cannot hold");
+    text = std::move(out);
+  });
+  return book;
+}
+
+void WriteSpreadsheetGbk(const std::string& path, const TWorkbook& gbkBook) {
+  std::string ext = Extension(path);
+  if (ext != "XLS" && ext != "XLSX") throw std::runtime_error("not a spreadsheet file name (.xls, .xlsx): " + path);
+  TWorkbook book = gbkBook;
+  ConvertBook(book, [](std::string& text, const std::string& where) {
+    std::string out, error;
+    if (!ConvertCodePage(text, CodePage::Gbk, CodePage::Utf8, out, error))
+      throw std::runtime_error(where + " is not GBK text");
+    text = std::move(out);
+  });
+  if (ext == "XLS")
+    WriteXls(path, book);
+  else
+    WriteXlsx(path, book);
+}

@@ -1,0 +1,102 @@
+#include "hostlibs/filemanage/BatchWorkbook.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  return QLString(a).Trim().UpperCase() == QLString(b).Trim().UpperCase();
+}
+
+bool IsEmptyRow(const std::vector<std::string>& row) {
+  for (const std::string& cell : row)
+    if (!cell.empty()) return false;
+  return true;
+}
+
+}  // namespace
+
+TWorkbook BuildBatchWorkbook(const TFormatLayout& layout, const QLProperty& header, const QLPropertyVector& records) {
+  TWorkbook book;
+  TSheet data;
+  data.Name = layout.Sheet.empty() ? layout.Name : layout.Sheet;
+  std::vector<std::string> heading;
+  for (const TFormatColumn& column : layout.Columns) {
+    heading.push_back(column.Caption.empty() ? column.Field : column.Caption);
+    data.ColumnWidths.push_back(column.Width);
+  }
+  data.Rows.reserve(records.size() + 1);
+  data.Rows.push_back(std::move(heading));
+  for (const QLProperty& record : records) {
+    std::vector<std::string> row;
+    row.reserve(layout.Columns.size());
+    for (const TFormatColumn& column : layout.Columns) row.push_back(record.GetValue(column.Field));
+    data.Rows.push_back(std::move(row));
+  }
+  book.Sheets.push_back(std::move(data));
+
+  TSheet head;
+  head.Name = kHeaderSheet;
+  head.Hidden = true;
+  head.ColumnWidths = {14, 30};
+  for (const auto& [key, value] : header) head.Rows.push_back({key, value});
+  book.Sheets.push_back(std::move(head));
+  return book;
+}
+
+void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLProperty& header,
+                       QLPropertyVector& records) {
+  const TSheet* data = nullptr;
+  const TSheet* head = nullptr;
+  for (const TSheet& sheet : book.Sheets) {
+    if (SameName(sheet.Name, kHeaderSheet)) {
+      if (head == nullptr) head = &sheet;
+    } else if (!layout.Sheet.empty() && SameName(sheet.Name, layout.Sheet)) {
+      data = &sheet;
+    }
+  }
+  if (data == nullptr)
+    for (const TSheet& sheet : book.Sheets)
+      if (!SameName(sheet.Name, kHeaderSheet)) {
+        data = &sheet;
+        break;
+      }
+  if (data == nullptr) throw std::runtime_error("the workbook has no data sheet");
+
+  QLProperty readHeader;
+  if (head != nullptr)
+    for (const auto& row : head->Rows) {
+      if (row.empty()) continue;
+      QLString key = QLString(row[0]).Trim();
+      if (!key.empty()) readHeader[key] = row.size() > 1 ? row[1] : std::string();
+    }
+
+  size_t first = 0;
+  while (first < data->Rows.size() && IsEmptyRow(data->Rows[first])) ++first;
+  // For each cell of the heading row, the column of the layout it names.
+  std::vector<int> columnOf;
+  bool anyColumn = false;
+  if (first < data->Rows.size())
+    for (const std::string& heading : data->Rows[first]) {
+      columnOf.push_back(layout.ColumnOf(heading));
+      anyColumn = anyColumn || columnOf.back() >= 0;
+    }
+  if (!anyColumn)
+    throw std::runtime_error("the first row of sheet \"" + data->Name + "\" names no column of format " + layout.Name);
+
+  QLPropertyVector read;
+  read.reserve(data->Rows.size() - first);
+  for (size_t r = first + 1; r < data->Rows.size(); ++r) {
+    const auto& row = data->Rows[r];
+    QLProperty record;
+    bool any = false;
+    for (size_t c = 0; c < row.size() && c < columnOf.size(); ++c) {
+      if (columnOf[c] < 0) continue;
+      any = any || !row[c].empty();
+      record[layout.Columns[columnOf[c]].Field] = row[c];
+    }
+    if (any) read.push_back(std::move(record));
+  }
+  header = std::move(readHeader);
+  records = std::move(read);
+}
