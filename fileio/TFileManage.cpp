@@ -223,15 +223,16 @@ void TFileManage::LoadSpreadsheet(const QLString& fileName, const QLString& form
     Raise("BLFMG04", e.Message);
   }
   packet.GetRecord(kHeadSection, 0, header);
-  records = packet.GetSection(kDataSection);
+  auto data = packet.find(kDataSection);
+  records = data != packet.end() ? std::move(data->second) : QLPropertyVector();
 }
 
 void TFileManage::SaveSpreadsheet(const QLString& fileName, const QLString& formatName,
                                   const QLPropertyVector& records, const QLProperty& header) {
   LayoutText(formatName);
   QLIniPlus packet;
-  packet.SetSection(kHeadSection, QLPropertyVector{header});
-  packet.SetSection(kDataSection, records);
+  packet[kHeadSection] = QLPropertyVector{header};
+  packet[kDataSection] = records;
   QLString xml;
   try {
     xml = packet.ToXml();

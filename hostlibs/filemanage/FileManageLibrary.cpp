@@ -144,8 +144,8 @@ extern "C" KV_EXPORT bool QL_STDCALL LoadExcelFile(const char* fileName, const c
     QLPropertyVector records;
     ReadBatchWorkbook(DecodeWorkbook(bytes), layout, header, records);
     QLIniPlus packet;
-    packet.SetSection(kHeadSection, QLPropertyVector{header});
-    packet.SetSection(kDataSection, records);
+    packet[kHeadSection] = QLPropertyVector{header};
+    packet[kDataSection] = std::move(records);
     return HandOut(packet.ToXml(), block, blockLength);
   });
 }
@@ -163,7 +163,9 @@ extern "C" KV_EXPORT bool QL_STDCALL SaveExcelFile(const char* fileName, const c
     packet.FromXml(std::string_view(data ? data : "", static_cast<size_t>(length)));
     QLProperty header;
     packet.GetRecord(kHeadSection, 0, header);
-    std::string book = EncodeWorkbook(BuildBatchWorkbook(layout, header, packet.GetSection(kDataSection)));
+    auto data = packet.find(kDataSection);
+    std::string book =
+        EncodeWorkbook(BuildBatchWorkbook(layout, header, data != packet.end() ? data->second : QLPropertyVector()));
     char excelErr[kErrorSize] = {};
     if (!excel.Write(fileName, book.data(), static_cast<int>(book.size()), excelErr))
       throw std::runtime_error(excelErr[0] ? excelErr : "the spreadsheet library failed");
