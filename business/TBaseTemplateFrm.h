@@ -75,6 +75,8 @@ class KV_EXPORT TBaseTemplateFrm : public TWindowModel {
   bool IsCreated() const { return created_; }
   // Shows the window without waiting.
   void Show();
+  // A window a menu command opened runs its whole life cycle.
+  void Open() override { Show(); }
   // Shows the window and returns when its modal run ends, with its result:
   // the result the window set (SetModalResult, a button's ModalResult,
   // 1425), or else the window system's.

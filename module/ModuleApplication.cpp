@@ -8,7 +8,7 @@
 TWindowModel& TModuleApplication::OpenWindow(std::unique_ptr<TWindowModel> window) {
   windows_.push_back(std::move(window));
   TWindowModel& opened = *windows_.back();
-  WindowSystem().ShowWindow(opened, false);
+  opened.Open();
   return opened;
 }
 

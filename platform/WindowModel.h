@@ -19,4 +19,10 @@ class TWindowModel {
   virtual QLString ClassName() const = 0;
   // The title shown in the caption bar; empty when the window has none.
   virtual QLString Caption() const { return QLString(); }
+
+  // Shows the window without waiting, as the module does for a window a
+  // menu command opened. Windows with a life cycle of their own (creation
+  // and show events, messages to the host) run it here; the default hands
+  // the model to the window system as it is.
+  virtual void Open();
 };

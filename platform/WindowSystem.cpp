@@ -48,6 +48,8 @@ TWindowModel::~TWindowModel() {
   if (TWindowSystem* system = Current().Pointer.load()) system->WindowDestroyed(*this);
 }
 
+void TWindowModel::Open() { WindowSystem().ShowWindow(*this, false); }
+
 TWindowSystem& WindowSystem() {
   TCurrentSystem& current = Current();
   if (TWindowSystem* system = current.Pointer.load()) return *system;

@@ -103,6 +103,19 @@ TEST_F(TemplateLifeCycleTest, HostMessage1425EndsAModalRunWithCancel) {
   EXPECT_EQ(hostMessages_.back().Message, 1327u);
 }
 
+TEST_F(TemplateLifeCycleTest, AWindowAMenuCommandOpensRunsItsWholeLifeCycle) {
+  // The module opens windows for CallFunc through its application object.
+  auto owned = std::make_unique<TCountingFrm>();
+  TCountingFrm* window = owned.get();
+  ModuleApplication().OpenWindow(std::move(owned));
+  EXPECT_TRUE(window->IsShowing());
+  EXPECT_EQ(HostMessageNumbers(), (std::vector<unsigned>{1326, 1225, 1330}));
+  headless_->AdvanceTime(kInitTimerIntervalMs);
+  EXPECT_EQ(window->inits, 1);
+  EXPECT_EQ(HostMessageNumbers(), Join({{1326, 1225, 1330}, Repeat(1325, 10), {1332}}));
+  ModuleApplication().CloseAllWindows();
+}
+
 TEST_F(TemplateLifeCycleTest, HostMessage1425ClosesAndFreesANonModalWindowTheModuleOwns) {
   auto owned = std::make_unique<TCountingFrm>();
   TCountingFrm* window = owned.get();

@@ -11,73 +11,17 @@
 #include <fstream>
 
 #include "tests/server/ServerTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace kvtest {
 namespace {
 
-std::string Program() {
-  const char* build = std::getenv("KV_BUILD_DIR");
-  return std::string(build ? build : ".") + "/bin/kvtreasury";
-}
-
 // kvtreasury as a child process; stdout is read for the address line,
 // stderr goes to a file.
-class Child {
+class Child : public ChildProcess {
  public:
-  explicit Child(const std::vector<std::string>& args, const std::string& errFile) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(err, 2);
-      close(out[0]);
-      std::vector<char*> argv;
-      std::string program = Program();
-      argv.push_back(program.data());
-      std::vector<std::string> copy = args;
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    out_ = out[0];
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  // The first stdout line, or "" when the program ends (or stays silent
-  // for a minute) without one.
-  std::string FirstLine() {
-    std::string line;
-    char c;
-    while (true) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 60000) <= 0) return line;
-      if (read(out_, &c, 1) != 1 || c == '\n') return line;
-      line += c;
-    }
-  }
-
-  // Exit status after the signal (or of its own accord when sig is 0).
-  int Stop(int sig) {
-    if (sig) kill(pid_, sig);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  Child(const std::vector<std::string>& args, const std::string& errFile)
+      : ChildProcess(BuildProgram("kvtreasury"), args, errFile) {}
 };
 
 int PortOf(const std::string& line) {
