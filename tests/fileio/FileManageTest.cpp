@@ -8,6 +8,7 @@
 #include "core/TException.h"
 #include "fileio/FilePasswordDlg.h"
 #include "fileio/TFileManage.h"
+#include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/sysc/SysCmdClient.h"
 #include "module/ModuleGlobals.h"
 #include "module/SysCmdWrapper.h"
@@ -19,7 +20,7 @@ namespace {
 
 using kvfile::TTempDir;
 
-QLLibrary Load(const char* path) {
+QLLibrary Load(const std::string& path) {
   QLLibrary library;
   if (!library.Open(path)) throw std::runtime_error(library.Error());
   return library;
@@ -86,11 +87,12 @@ class FileManageTest : public ::testing::Test {
   }
 
   TTempDir dir_;
+  TTempDir libs_;
   std::unique_ptr<TWindowSystem> previousWindows_;
-  QLLibrary sysc_ = Load(KV_SYSC_LIBRARY);
+  QLLibrary sysc_ = Load(kvfile::FreshCopy(KV_SYSC_LIBRARY, libs_.Path()));
   QLLibrary crypt_ = Load(KV_CRYPT_LIBRARY);
   QLLibrary excel_ = Load(KV_EXCEL_LIBRARY);
-  QLLibrary fileManage_ = Load(KV_FILEMANAGE_LIBRARY);
+  QLLibrary fileManage_ = Load(kvfile::FreshCopy(KV_FILEMANAGE_LIBRARY, libs_.Path()));
   TSysCmdClient host_{sysc_.Handle()};
   TSysCmdWrapper sysCmd_{sysc_.Handle()};
   TFileManage files_{fileManage_.Handle(), excel_.Handle()};
@@ -383,6 +385,30 @@ TEST_F(FileManageTest, TheInstallationsLayoutReplacesTheLibrarysOwn) {
   std::vector<TFileColumn> columns = files_.Columns("PAYLIST");
   ASSERT_EQ(columns.size(), 2u);
   EXPECT_EQ(columns[0].Field, "REVACC");
+}
+
+// The templates the build makes import as they are, empty, and once an
+// operator has filled in rows under the headings.
+TEST_F(FileManageTest, TheBuildsTemplatesImport) {
+  const char* build = std::getenv("KV_BUILD_DIR");
+  ASSERT_NE(build, nullptr);
+  for (const char* format : {"PAYLIST", "INNER_PAYLIST"}) {
+    SCOPED_TRACE(format);
+    QLString path = QLString(build) + "/data/templates/PayBatch_" + format + ".xls";
+    QLPropertyVector rows;
+    QLProperty header;
+    ASSERT_TRUE(files_.LoadFile(path, format, rows, header));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(header.GetValue("TYPE"), format);
+
+    TWorkbook book = ReadSpreadsheetGbk(path);
+    book.Sheets[0].Rows.push_back({"1", "REF1", "", "0012345678901234"});
+    WriteSpreadsheetGbk(dir_ / "filled.xls", book);
+    files_.LoadFile(dir_ / "filled.xls", format, rows, header);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].GetValue("CLTACC"), "0012345678901234");
+  }
+  EXPECT_EQ(files_.Columns("INNER_PAYLIST")[4].Field, "INNACC");
 }
 
 TEST_F(FileManageTest, ALibraryWithoutItsEntriesOrThatDoesNotStartIsRefused) {

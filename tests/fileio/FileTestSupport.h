@@ -62,6 +62,16 @@ inline void WriteZip(const std::string& path, const std::vector<std::pair<std::s
   zipClose(zf, nullptr);
 }
 
+// A private copy of the library at `path`, loaded from `folder`: a library
+// with process-wide state (the layouts a file manager library was given,
+// the tables of a system command library) starts afresh for each test.
+inline std::string FreshCopy(const std::string& path, const std::string& folder) {
+  static int counter = 0;
+  std::string copy = folder + "/" + std::filesystem::path(path).stem().string() + "-" + std::to_string(++counter) + ".so";
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
 // The fixtures other tools made (scripts/make-fixtures).
 inline std::string Fixture(const std::string& name) {
   const char* source = std::getenv("KV_SOURCE_DIR");
