@@ -45,9 +45,10 @@ extern "C" {
 /* Readies the library with the spreadsheet library's handle; false when
  * that library lacks an entry the file manager needs. */
 typedef bool(QL_STDCALL* QLFmInitDll)(void* excelHandle, char* err);
-/* With a non-empty `layout`: makes it the layout of `formatName`. Then, in
- * either case, hands out the layout in effect for the format (false for a
- * format without one, or a layout without columns). */
+/* With a non-empty `layout`: makes it the layout of `formatName` for as
+ * long as the library stays loaded. Then, in either case, hands out the
+ * layout in effect for the format (false for a format without one, or a
+ * layout without columns). */
 typedef bool(QL_STDCALL* QLFmSetFormat)(const char* formatName, const char* layout, int layoutLength, char** block,
                                         int* blockLength, char* err);
 /* Reads the workbook `fileName` (".xls" or ".xlsx") of format `formatName`. */
