@@ -8,29 +8,16 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "tests/support/KvToolRun.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = kvtest::KvToolResult;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// `args` are UTF-8 words, each passed single-quoted.
 Result Kvtool(std::initializer_list<std::string> args) {
-  const char* buildDir = std::getenv("KV_BUILD_DIR");
-  std::string cmd = std::string(buildDir ? buildDir : "build") + "/bin/kvtool amount";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  std::string out = std::string(::testing::TempDir()) + "/kvtool_amount_out";
-  std::string err = std::string(::testing::TempDir()) + "/kvtool_amount_err";
-  int raw = std::system((cmd + " >" + out + " 2>" + err + " </dev/null").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+  std::vector<std::string> words{"amount"};
+  words.insert(words.end(), args.begin(), args.end());
+  return kvtest::RunKvtool(words);
 }
 
 const char* Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }

@@ -9,28 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/KvToolRun.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = kvtest::KvToolResult;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// `args` are UTF-8 words, each passed single-quoted.
 Result Kvtool(const std::vector<std::string>& args) {
-  const char* buildDir = std::getenv("KV_BUILD_DIR");
-  std::string cmd = std::string(buildDir ? buildDir : "build") + "/bin/kvtool check";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  std::string out = std::string(::testing::TempDir()) + "/kvtool_check_out";
-  std::string err = std::string(::testing::TempDir()) + "/kvtool_check_err";
-  int raw = std::system((cmd + " >" + out + " 2>" + err + " </dev/null").c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+  std::vector<std::string> words{"check"};
+  words.insert(words.end(), args.begin(), args.end());
+  return kvtest::RunKvtool(words);
 }
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }

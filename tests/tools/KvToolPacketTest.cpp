@@ -6,40 +6,30 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "core/QLIniPlus.h"
 #include "platform/CodePage.h"
+#include "tests/support/KvToolRun.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = kvtest::KvToolResult;
 
 std::string TempPath(const std::string& name) {
-  return std::string(::testing::TempDir()) + "/kvtool_packet_" + name;
+  return std::string(::testing::TempDir()) + "/kvtool_packet_" + std::to_string(::getpid()) + "_" + name;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs kvtool with `input` on standard input.
+// Runs kvtool with the blank-separated `args` and `input` on standard input.
 Result Kvtool(const std::string& args, const std::string& input) {
-  const char* buildDir = std::getenv("KV_BUILD_DIR");
-  std::string tool = std::string(buildDir ? buildDir : "build") + "/bin/kvtool";
-  std::string in = TempPath("in"), out = TempPath("out"), err = TempPath("err");
-  WriteFile(in, input);
-  std::string cmd = tool + " " + args + " <" + in + " >" + out + " 2>" + err;
-  int raw = std::system(cmd.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+  std::vector<std::string> words;
+  std::istringstream split(args);
+  for (std::string w; split >> w;) words.push_back(w);
+  return kvtest::RunKvtool(words, input);
 }
 
 QLIniPlus SamplePacket() {

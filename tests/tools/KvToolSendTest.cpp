@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KvToolRun.h"
 
 namespace {
 
@@ -33,21 +33,17 @@ class KvToolSend : public ::testing::Test {
 
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   // Runs kvtool send with `packet` (UTF-8 line form) on standard input.
   int Send(const std::string& options, const std::string& packet, const std::string& password = "") {
-    std::ofstream(Path("in.ini"), std::ios::binary) << packet;
-    std::string env = password.empty() ? "" : "KV_PASSWORD='" + password + "' ";
-    std::string cmd = env + kvtest::BuildProgram("kvtool") + " send --server " + url_ + " " + options + " <" +
-                      Path("in.ini") + " >" + Path("out.txt") + " 2>" + Path("err.txt");
-    int raw = std::system(cmd.c_str());
-    out_ = Read(Path("out.txt"));
-    err_ = Read(Path("err.txt"));
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::vector<std::string> words{"send", "--server", url_};
+    std::istringstream split(options);
+    for (std::string w; split >> w;) words.push_back(w);
+    std::vector<std::string> env;
+    if (!password.empty()) env.push_back("KV_PASSWORD=" + password);
+    kvtest::KvToolResult r = kvtest::RunKvtool(words, packet, env);
+    out_ = r.out;
+    err_ = r.err;
+    return r.status;
   }
 
   std::filesystem::path dir_;
