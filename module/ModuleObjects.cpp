@@ -11,6 +11,7 @@
 #include "module/Session.h"
 #include "module/SysCmdWrapper.h"
 #include "module/SysProperty.h"
+#include "platform/BorrowedWindowSystem.h"
 #ifdef KV_HAVE_COMM
 #include "comm/PagedQuery.h"
 #include "comm/TQLCom.h"
@@ -29,6 +30,8 @@ struct TModuleObjects {
   std::unique_ptr<TQLCom> QLCom;
 #endif
   std::unique_ptr<TModuleSettings> Settings;
+  // The host lent its window system (platform/BorrowedWindowSystem.h).
+  bool BorrowedWindowSystem = false;
 };
 
 TModuleObjects& Objects() {
@@ -49,6 +52,13 @@ void Build(void* sysCmdHandle) {
   o.SysCmd = std::make_unique<TSysCmdWrapper>(sysCmdHandle);
   o.SysCmd->Start(kModuleName);
   g.SysCmd = o.SysCmd.get();
+
+  // A host that draws the module's windows itself lends its window system;
+  // without one the module keeps its own headless one.
+  if (void* hostSystem = o.SysCmd->GetHandle(kHostWindowSystemKey)) {
+    SetWindowSystem(std::make_unique<TBorrowedWindowSystem>(*static_cast<TWindowSystem*>(hostSystem)));
+    o.BorrowedWindowSystem = true;
+  }
 
   void* cryptHandle = GetLibraryHandle("Application.QLCrypt");
   QLString appName = GetSessionValue("BaseInfo.AppName");
@@ -104,4 +114,9 @@ void ReleaseModuleObjects() {
   Release(o.Ldb, g.Ldb);
   Release(o.Crypt, g.Crypt);
   Release(o.SysCmd, g.SysCmd);
+  // The host's window system may be gone after the unload.
+  if (o.BorrowedWindowSystem) {
+    SetWindowSystem(nullptr);
+    o.BorrowedWindowSystem = false;
+  }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/Export.h"
 #include "core/QLString.h"
 #include "platform/WindowModel.h"
 
@@ -22,9 +23,11 @@ using TWindowFactoryFn = std::function<std::unique_ptr<TWindowModel>(const QLStr
 // A later registration of the same name replaces the earlier one.
 void RegisterWindowClass(const QLString& className, TWindowFactoryFn factory);
 void UnregisterWindowClass(const QLString& className);
-bool IsWindowClassRegistered(const QLString& className);
+// These two are exported for hosts that open a window by its class name
+// (the scripted driver, screenshots); the caller owns the window.
+KV_EXPORT bool IsWindowClassRegistered(const QLString& className);
 // Null when the class is not registered; raises what the constructor raises.
-std::unique_ptr<TWindowModel> CreateWindowOfClass(const QLString& className, const QLString& businessType);
+KV_EXPORT std::unique_ptr<TWindowModel> CreateWindowOfClass(const QLString& className, const QLString& businessType);
 
 struct TWindowClassRegistration {
   TWindowClassRegistration(const char* className, TWindowFactoryFn factory) {

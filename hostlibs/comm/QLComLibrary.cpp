@@ -2,12 +2,39 @@
 // answered by ordinal through QLEntry.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "comm/QLComEntries.h"
+#include "hostlibs/comm/QLComObserver.h"
 #include "hostlibs/comm/TreasuryClient.h"
 
 namespace {
+
+// The host's observer of the exchanges (QLComObserver.h).
+struct TObserver {
+  std::mutex Mutex;
+  QLComObserverFn Fn = nullptr;
+  void* Context = nullptr;
+};
+
+TObserver& Observer() {
+  static TObserver observer;
+  return observer;
+}
+
+void Observe(int event, const char* transactionCode, const std::string& text) {
+  QLComObserverFn fn;
+  void* context;
+  {
+    std::lock_guard<std::mutex> lock(Observer().Mutex);
+    fn = Observer().Fn;
+    context = Observer().Context;
+  }
+  if (fn != nullptr)
+    fn(context, event, transactionCode, event == kQLComObserveSend ? nullptr : text.c_str(),
+       event == kQLComObserveSend ? 0 : static_cast<int>(text.size()));
+}
 
 void PutError(char* errorText, const std::string& text) {
   if (errorText == nullptr) return;
@@ -47,10 +74,13 @@ bool Exchange(TreasuryClient::Kind kind, const char* transactionCode, const char
     return false;
   }
   std::string answer, error;
+  Observe(kQLComObserveSend, transactionCode, std::string());
   if (!LibraryClient().Exchange(kind, transactionCode, request, answer, error)) {
+    Observe(kQLComObserveFailure, transactionCode, error);
     PutError(errorText, error);
     return false;
   }
+  Observe(kQLComObserveReply, transactionCode, answer);
   return PutBlock(answer, reply, replyLength, errorText);
 }
 
@@ -173,6 +203,12 @@ static bool QL_STDCALL CommCertLoginNew(const char* code, const char* request, i
                                  const char* /*secondText*/, int /*secondLength*/, char** reply,
                                  int* replyLength, char* errorText) {
   return Exchange(TreasuryClient::Kind::Login, code, request, reply, replyLength, errorText);
+}
+
+KV_EXPORT void QL_STDCALL QLComSetObserver(QLComObserverFn observer, void* context) {
+  std::lock_guard<std::mutex> lock(Observer().Mutex);
+  Observer().Fn = observer;
+  Observer().Context = context;
 }
 
 KV_EXPORT void* QLEntry(int ordinal) {
