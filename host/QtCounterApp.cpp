@@ -1,0 +1,409 @@
+// kvcounter with its window: the counter as an operator uses it (login,
+// the module's menu, its windows as tabs), or, with --screenshot, one
+// window rendered offscreen into a PNG file.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "business/TBaseTemplateFrm.h"
+#include "core/TException.h"
+#include "host/ControlTree.h"
+#include "host/CounterSession.h"
+#include "host/DemoInstallation.h"
+#include "host/DemoServer.h"
+#include "host/EventPrinter.h"
+#include "host/HostPaths.h"
+#include "host/ModuleLoader.h"
+#include "host/QtCounter.h"
+#include "host/ScriptedCounter.h"
+#include "host/ServiceLibraries.h"
+#include "host/TempFolder.h"
+#include "module/WindowFactory.h"
+#include "platform/CodePage.h"
+#include "ui/qt/QtCounterWindow.h"
+#include "ui/qt/QtFormView.h"
+#include "ui/qt/QtLoginDialog.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/QtWindowSystem.h"
+
+namespace {
+
+struct TQtCounterOptions {
+  std::string ServerUrl;      // empty: an embedded demo server
+  std::string InstallDir;     // empty: a temporary demo installation
+  int PageSize = 0;
+  std::string Language;       // zh_CN, zh_TW, en; empty: as the installation says
+  // --screenshot TARGET FILE: TARGET is a command number or a window class.
+  std::string ShotTarget;
+  std::string ShotFile;
+  std::string User = kDefaultDemoUser;  // the screenshot's operator
+  std::string PasswordFile;
+};
+
+std::string Usage() {
+  return "usage: kvcounter [--server URL] [--install DIR] [--page-size N] [--language zh_CN|zh_TW|en]\n"
+         "       kvcounter --screenshot N|CLASS FILE.png [--user USER] [--password-file FILE] [options above]\n"
+         "       kvcounter --headless --script FILE [--server URL] ...\n";
+}
+
+TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
+  TQtCounterOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size() || args[i + 1].empty()) throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--server") {
+      options.ServerUrl = value();
+    } else if (a == "--install") {
+      options.InstallDir = value();
+    } else if (a == "--page-size") {
+      std::string n = value();
+      if (n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1)
+        throw std::invalid_argument("--page-size takes a number of records from 1, not \"" + n + "\"");
+      options.PageSize = std::stoi(n);
+    } else if (a == "--language") {
+      options.Language = value();
+      if (options.Language != "zh_CN" && options.Language != "zh_TW" && options.Language != "en")
+        throw std::invalid_argument("--language is zh_CN, zh_TW or en, not \"" + options.Language + "\"");
+    } else if (a == "--screenshot") {
+      options.ShotTarget = value();
+      options.ShotFile = value();
+    } else if (a == "--user") {
+      options.User = value();
+    } else if (a == "--password-file") {
+      options.PasswordFile = value();
+    } else {
+      throw std::invalid_argument("unknown option " + a);
+    }
+  }
+  if (!options.ServerUrl.empty() && options.PageSize > 0)
+    throw std::invalid_argument("--page-size applies to the embedded demo server only, not to --server");
+  return options;
+}
+
+// The operator's language for this process: the module's code page and the
+// resource library's, read by both when they first need them.
+void SetLanguage(const std::string& language) {
+  const char* codePage = language == "zh_TW" ? "950" : language == "en" ? "437" : "936";
+  setenv("KV_CODEPAGE", codePage, 1);
+  setenv("KV_CHARSET", codePage, 1);
+}
+
+// A font that has the Chinese characters, else every caption is boxes.
+void ChooseChineseFont(QApplication& app) {
+  for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans CJK TC", "WenQuanYi Zen Hei"}) {
+    if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+      QFont font(QString::fromLatin1(family));
+      font.setPointSize(10);
+      app.setFont(font);
+      return;
+    }
+  }
+  std::cerr << "kvcounter: no Chinese font found (install fonts-wqy-microhei): captions will show as boxes\n";
+}
+
+// Lets Qt run (timers, the window's initialisation, painting) until `done`
+// or `ms` have passed.
+bool RunUntil(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+std::string FirstLine(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (f == nullptr) throw std::runtime_error("cannot read " + path);
+  char line[512] = {};
+  if (std::fgets(line, sizeof line, f) == nullptr) line[0] = '\0';
+  std::fclose(f);
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+class TCounterApp {
+ public:
+  explicit TCounterApp(const TQtCounterOptions& options) : options_(options), work_("kvcounter") {}
+
+  // Everything up to the login: server, installation, service libraries,
+  // the module, the main window. std::exception when any part fails.
+  void Start() {
+    const THostPaths paths = HostPaths();
+    paths_ = paths;
+    std::string url = options_.ServerUrl;
+    if (url.empty()) {
+      server_ = std::make_unique<TDemoServer>(TDemoServer::TOptions{
+          paths.BinDir / "kvtreasury", paths.SourceDir / "data", work_.Path(), options_.PageSize});
+      url = server_->Url();
+    }
+    url_ = url;
+    TDemoInstallationOptions install;
+    install.Root = options_.InstallDir.empty() ? work_.Path() / "install" : std::filesystem::path(options_.InstallDir);
+    install.SourceDir = paths.SourceDir;
+    install.BuildDir = paths.BuildDir;
+    install.ServerUrl = url;
+    const TDemoInstallation installation = PrepareDemoInstallation(install);
+
+    auto windows = std::make_unique<TQtWindowSystem>();
+    windows_ = windows.get();
+    previousSystem_ = SetWindowSystem(std::move(windows));
+
+    libraries_ = std::make_unique<TServiceLibraries>(paths.LibDir);
+    libraries_->SysCmd().LoadInstallConfig(installation.InstallConfig.string());
+    module_ = std::make_unique<TModuleLoader>((paths.LibDir / "libKVPayment.so").string());
+    main_ = std::make_unique<TQtCounterWindow>(*windows_, module_->Menu(), [this](const QLString& command) {
+      module_->CallFunc("COMMAND=" + command);
+    });
+    main_->resize(1100, 760);
+    TQtWindowSystem* system = windows_;
+    TQtCounterWindow* mainWindow = main_.get();
+    // The module's messages to the main window arrive through the system
+    // command library and become events of the main window.
+    libraries_->RegisterMainWindow(main_.get(), [system, mainWindow](unsigned message, uintptr_t wParam, intptr_t lParam) {
+      return system->SendMessage(static_cast<void*>(mainWindow), message, wParam, lParam);
+    });
+    libraries_->LendWindowSystem(*windows_);
+    libraries_->InitCommonModule();
+
+    void* com = libraries_->Handle("Application.QLCom");
+    if (com == nullptr) throw std::runtime_error("no communication library in " + paths.LibDir.string());
+    session_ = std::make_unique<TCounterSession>(com, libraries_->SysCmd());
+    session_->SetServer(url);
+    if (!module_->InitModule(libraries_->SysCmdHandle()))
+      throw std::runtime_error("the module refuses to start: " +
+                               OutputText(libraries_->SysCmd().GetValue("KVPayment.InitError")));
+    module_->SetAppHandle(main_.get());
+  }
+
+  // The login dialog until the operator is in (true) or gives up.
+  bool LoginDialog() {
+    TQtLoginDialog dialog(
+        [this](const QString& user, const QString& password) -> QString {
+          QLString gbkUser, gbkPassword;
+          if (!FromQt(user, gbkUser) || !FromQt(password, gbkPassword))
+            return ByLanguage("The text holds characters the counter cannot send.", "输入含有无法发送的字符。",
+                              "輸入含有無法發送的字元。");
+          try {
+            session_->Login(gbkUser, gbkPassword);
+            gbkPassword.assign(gbkPassword.size(), '\0');
+            return QString();
+          } catch (const TCounterSessionError& e) {
+            gbkPassword.assign(gbkPassword.size(), '\0');
+            return QString::fromStdString(MessageWords(e.Text));
+          }
+        },
+        QString::fromStdString(url_), main_.get());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    ShowSession();
+    return true;
+  }
+
+  // The screenshot's operator, with the demo password of the seed (or the
+  // first line of --password-file).
+  void LoginAs(const std::string& user) {
+    std::string password = options_.PasswordFile.empty()
+                               ? DemoSeedPassword(paths_.SourceDir / "data" / "demo" / "operators.csv", user)
+                               : FirstLine(options_.PasswordFile);
+    QLString gbkPassword = Utf8ToGbk(password);
+    password.assign(password.size(), '\0');
+    session_->Login(Utf8ToGbk(user), gbkPassword);
+    gbkPassword.assign(gbkPassword.size(), '\0');
+    ShowSession();
+  }
+
+  int RunWindow() {
+    main_->show();
+    int result = QApplication::exec();
+    Close();
+    return result;
+  }
+
+  // --screenshot: opens the window, lets it initialise, queries once when
+  // it has a query button (so that the picture shows rows), picks the
+  // first row, and saves the window's picture.
+  int Screenshot() {
+    int errors = 0;
+    windows_->MessageAnswerer = [&errors](const TQtMessage& message) {
+      std::cerr << "kvcounter: " << (message.Flags & MB_ICONMASK) << " message: " << message.Text.toStdString() << "\n";
+      if ((message.Flags & MB_ICONMASK) == MB_ICONERROR) ++errors;
+      return message.DefaultButton;
+    };
+    windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
+    main_->show();
+    QApplication::processEvents();
+
+    TWindowModel* window = Open(options_.ShotTarget);
+    TQtFormView* view = main_->LastPlaced();
+    if (window == nullptr || view == nullptr) {
+      std::cerr << "kvcounter: " << options_.ShotTarget << " opened no window\n";
+      Close();
+      return 1;
+    }
+    if (!RunUntil([&] { return main_->Captioned(window); }, 15000))
+      std::cerr << "kvcounter: the window did not finish its initialisation in time\n";
+    if (auto* query = qobject_cast<QPushButton*>(view->WidgetOf(QStringLiteral("btnQuery")))) {
+      if (query->isVisible() && query->isEnabled()) query->click();
+    }
+    if (auto* table = view->findChild<QTableView*>()) {
+      if (table->model() != nullptr && table->model()->rowCount() > 0) table->selectRow(0);
+    }
+    RunUntil([] { return false; }, 300);
+
+    QWidget* target = view;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) target = frame;
+    QPixmap picture = target->grab();
+    const bool saved = picture.save(QString::fromStdString(options_.ShotFile), "PNG");
+    if (saved)
+      std::cout << "kvcounter: " << options_.ShotTarget << " rendered into " << options_.ShotFile << " ("
+                << picture.width() << "x" << picture.height() << ")\n";
+    else
+      std::cerr << "kvcounter: cannot write " << options_.ShotFile << "\n";
+    Close();
+    return saved && errors == 0 ? 0 : 1;
+  }
+
+  void Close() {
+    if (main_ == nullptr) return;
+    // Every window closes as the operator would close it, the module's
+    // own and the one opened here by its class.
+    main_->close();
+    QApplication::processEvents();
+    ownWindows_.clear();
+    QApplication::processEvents();
+    if (session_) {
+      try {
+        session_->Logout();
+      } catch (const std::exception&) {
+        // The server is gone or refuses: the counter closes all the same.
+      }
+    }
+  }
+
+  ~TCounterApp() {
+    Close();
+    main_.reset();
+    module_.reset();
+    libraries_.reset();
+    if (windows_ != nullptr) SetWindowSystem(std::move(previousSystem_));
+  }
+
+ private:
+  // A command number goes through the module's menu entry point; a class
+  // name is built by the module's window factory and shown here.
+  TWindowModel* Open(const std::string& target) {
+    TQtFormView* before = main_->LastPlaced();
+    if (!target.empty() && target.find_first_not_of("0123456789") == std::string::npos) {
+      module_->CallFunc("COMMAND=" + QLString(target));
+    } else {
+      std::unique_ptr<TWindowModel> window = CreateWindowOfClass(Utf8ToGbk(target), QLString());
+      if (window == nullptr) return nullptr;
+      TWindowModel& shown = *window;
+      ownWindows_.push_back(std::move(window));
+      if (TBaseTemplateFrm* frm = TemplateWindowOf(shown))
+        frm->Show();
+      else
+        windows_->ShowWindow(shown, false);
+    }
+    QApplication::processEvents();
+    TQtFormView* view = main_->LastPlaced();
+    if (view == nullptr || view == before) return nullptr;
+    for (const auto& entry : ownWindows_)
+      if (windows_->ViewOf(*entry) == view) return entry.get();
+    // A window of the module: its handle is the model the view shows.
+    return ModelOf(view);
+  }
+
+  TWindowModel* ModelOf(TQtFormView* view) {
+    for (TWindowModel* model : windows_->OpenModels())
+      if (windows_->ViewOf(*model) == view) return model;
+    return nullptr;
+  }
+
+  void ShowSession() {
+    const TSysCmdClient& sysCmd = libraries_->SysCmd();
+    main_->SetSessionText(QString::fromStdString(OutputText(sysCmd.GetValue("LoginInfo.UserNbr")) + " " +
+                                                 OutputText(sysCmd.GetValue("LoginInfo.UserName")) + "  " +
+                                                 OutputText(sysCmd.GetValue("CorpInfo.CltName")) + "  ") +
+                          ByLanguage("Accounting date ", "会计日期 ", "會計日期 ") +
+                          QString::fromStdString(OutputText(sysCmd.GetValue("LoginInfo.AccDate"))));
+  }
+
+  TQtCounterOptions options_;
+  THostPaths paths_;
+  TTempFolder work_;
+  std::string url_;
+  std::unique_ptr<TDemoServer> server_;
+  TQtWindowSystem* windows_ = nullptr;
+  std::unique_ptr<TWindowSystem> previousSystem_;
+  std::unique_ptr<TServiceLibraries> libraries_;
+  std::unique_ptr<TModuleLoader> module_;
+  std::unique_ptr<TQtCounterWindow> main_;
+  std::unique_ptr<TCounterSession> session_;
+  std::vector<std::unique_ptr<TWindowModel>> ownWindows_;
+};
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform != nullptr && *platform != '\0';
+}
+
+}  // namespace
+
+int RunQtCounter(int argc, char** argv) {
+  TQtCounterOptions options;
+  try {
+    options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "kvcounter: " << e.what() << "\n" << Usage();
+    return 2;
+  }
+  if (!options.Language.empty()) SetLanguage(options.Language);
+  const bool screenshot = !options.ShotTarget.empty();
+  if (screenshot) {
+    // Rendered without any screen, whatever the session has.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!HasDisplay()) {
+    std::cerr << "kvcounter: no display ($DISPLAY and $WAYLAND_DISPLAY are empty); use --screenshot N FILE.png or "
+                 "--headless --script FILE\n";
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  ChooseChineseFont(app);
+  try {
+    TCounterApp counter(options);
+    counter.Start();
+    if (screenshot) {
+      counter.LoginAs(options.User);
+      return counter.Screenshot();
+    }
+    if (!counter.LoginDialog()) return 0;
+    return counter.RunWindow();
+  } catch (const TCounterSessionError& e) {
+    std::cerr << "kvcounter: " << MessageWords(e.Text) << "\n";
+  } catch (const TException& e) {
+    std::cerr << "kvcounter: " << OutputText(e.Message) << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "kvcounter: " << e.what() << "\n";
+  }
+  return 1;
+}

@@ -1,0 +1,188 @@
+// Typed fields on screen: real key events, pastes and input-method commits
+// reach the field's model and only what its filter takes is shown; leaving
+// a field runs its check and reformats it.
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLabel>
+
+#include "controls/Button.h"
+#include "controls/Container.h"
+#include "controls/Form.h"
+#include "controls/QLMoneyEdit.h"
+#include "controls/WindowMessageSink.h"
+#include "tests/ui/QtTestSupport.h"
+#include "ui/qt/QtFormView.h"
+#include "ui/qt/QtTypedEdit.h"
+
+namespace {
+
+// A small entry panel: amount, date, name, digits and a button.
+struct EntryForm {
+  EntryForm() {
+    medAmount.CtrlName = "medAmount";
+    medAmount.Caption = Gbk("金额");
+    edDate.CtrlName = "edDate";
+    edDate.Caption = Gbk("日期");
+    edDate.SetTextType(ttDate);
+    edName.CtrlName = "edName";
+    edName.Caption = Gbk("名称");
+    edName.SetTextType(ttString);
+    edDigits.CtrlName = "edDigits";
+    edDigits.Caption = Gbk("编号");
+    edDigits.SetTextType(ttDigit);
+    panel.Add(medAmount);
+    panel.Add(edDate);
+    panel.Add(edName);
+    panel.Add(edDigits);
+    panel.Add(btnOK);
+    root.Add(panel);
+    for (TQLEdit* edit : {static_cast<TQLEdit*>(&medAmount), &edDate, &edName, &edDigits}) edit->SetMessageSink(&sink);
+  }
+
+  TWindowMessageSink sink{WindowSystem(), Gbk("录入")};
+  TQLFormRoot root{"frmEntry"};
+  TQLPanel panel{"pnlEntry"};
+  TQLMoneyEdit medAmount;
+  TQLEdit edDate;
+  TQLEdit edName;
+  TQLEdit edDigits;
+  TQLButton btnOK{"btnOK", Gbk("确定[&O]")};
+};
+
+class QtTypedEditTest : public QtWindowsTest {
+ protected:
+  void SetUp() override {
+    QtWindowsTest::SetUp();
+    form_ = std::make_unique<EntryForm>();
+    view_ = std::make_unique<TQtFormView>(std::make_unique<TQtRootHooks>(form_->root, Gbk("录入")));
+    view_->show();
+    view_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view_.get()));
+  }
+  void TearDown() override {
+    view_.reset();
+    form_.reset();
+    QtWindowsTest::TearDown();
+  }
+
+  TQtTypedEdit* Field(const char* name) const { return dynamic_cast<TQtTypedEdit*>(view_->WidgetOf(QString(name))); }
+  QLabel* Words() const { return view_->findChild<QLabel*>(QStringLiteral("medAmountWords")); }
+
+  std::unique_ptr<EntryForm> form_;
+  std::unique_ptr<TQtFormView> view_;
+};
+
+}  // namespace
+
+TEST_F(QtTypedEditTest, KeysTypedIntoAMoneyFieldPassItsFilter) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+    const char* words;
+  } cases[] = {
+      {"12.34", "12.34", "￥壹拾贰元叁角肆分"},
+      {"12.345", "12.34", "￥壹拾贰元叁角肆分"},           // no third decimal
+      {"12345678901234", "1234567890123", nullptr},       // no fourteenth digit before the point
+      {"-7", "7", "￥柒元整"},                              // never negative
+      {"1a,2 b3", "123", "￥壹佰贰拾叁元整"},               // letters, separators, blanks dropped
+      {"1.2.3", "1.23", "￥壹元贰角叁分"},                  // one point only
+      {"一二", "", ""},                                     // no Chinese in an amount
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    form_->medAmount.SetText("");
+    view_->SyncFromModels();
+    TQtTypedEdit* field = Field("medAmount");
+    ASSERT_NE(field, nullptr);
+    TypeKeys(field, QString::fromUtf8(c.keys));
+    EXPECT_EQ(field->text().toStdString(), c.shown);
+    EXPECT_EQ(Utf8(form_->medAmount.DisplayText()), c.shown);
+    if (c.words != nullptr) EXPECT_EQ(Words()->text().toStdString(), c.words);
+  }
+}
+
+TEST_F(QtTypedEditTest, ASelectionIsReplacedAndEditingKeysGoThroughTheModel) {
+  TQtTypedEdit* field = Field("medAmount");
+  TypeKeys(field, QStringLiteral("12.34"));
+  // A full number takes no further digit, unless it replaces a selection.
+  TypeKeys(field, QStringLiteral("5"));
+  EXPECT_EQ(field->text(), QStringLiteral("12.34"));
+  field->setSelection(3, 2);
+  TypeKeys(field, QStringLiteral("9"));
+  EXPECT_EQ(field->text(), QStringLiteral("12.9"));
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClick(field, Qt::Key_Home);
+  QTest::keyClick(field, Qt::Key_Delete);
+  EXPECT_EQ(field->text(), QStringLiteral("2."));
+  EXPECT_EQ(Utf8(form_->medAmount.DisplayText()), "2.");
+  // Undo would bring back a text the model never held.
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(field->text(), QStringLiteral("2."));
+}
+
+TEST_F(QtTypedEditTest, InputMethodCommitsAndPastesFollowTheFieldsRules) {
+  // A Chinese name comes from an input method, character by character
+  // through the filter; an amount takes none of it.
+  for (const char* name : {"edName", "medAmount"}) {
+    SCOPED_TRACE(name);
+    TQtTypedEdit* field = Field(name);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("工行ABC"));
+    QApplication::sendEvent(field, &commit);
+  }
+  EXPECT_EQ(Utf8(form_->edName.DisplayText()), "工行ABC");
+  EXPECT_EQ(Field("medAmount")->text(), QString());
+
+  struct Case {
+    const char* field;
+    const char* clipboard;
+    const char* result;
+  } cases[] = {
+      {"edDigits", "12a", ""},          // one bad character: nothing pasted
+      {"edDigits", "0123", "0123"},
+      {"medAmount", "1234.5", "1234.5"},
+      {"medAmount", "12.345", "1234.5"},  // refused: the field keeps its text
+      {"edName", "招商局", "工行ABC招商局"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " <- " + c.clipboard);
+    TQtTypedEdit* field = Field(c.field);
+    field->end(false);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text().toStdString(), c.result);
+  }
+}
+
+TEST_F(QtTypedEditTest, LeavingAFieldChecksItAndReformatsAnAmount) {
+  TQtTypedEdit* amount = Field("medAmount");
+  TQtTypedEdit* date = Field("edDate");
+  amount->setFocus();
+  QApplication::processEvents();
+  TypeKeys(amount, QStringLiteral("1234.5"));
+  QTest::keyClick(amount, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), date);
+  EXPECT_EQ(amount->text().toStdString(), "1,234.50");
+  EXPECT_EQ(Words()->text().toStdString(), "￥壹仟贰佰叁拾肆元伍角");
+
+  // An impossible date keeps the focus and says why, in the operator's
+  // language.
+  TypeKeys(date, QStringLiteral("20261340"));
+  QTest::keyClick(date, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), date);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Text.left(5).toStdString(), "FMCOM");
+  EXPECT_EQ(messages_[0].Caption.toStdString(), "录入");
+  EXPECT_TRUE(form_->edDate.Focused());
+
+  // Corrected, it lets go; back in the amount the plain value is selected
+  // for editing.
+  date->selectAll();
+  TypeKeys(date, QStringLiteral("20261231"));
+  amount->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), amount);
+  EXPECT_EQ(amount->text().toStdString(), "1234.50");
+  EXPECT_EQ(amount->selectedText().toStdString(), "1234.50");
+  EXPECT_EQ(messages_.size(), 1u);
+}

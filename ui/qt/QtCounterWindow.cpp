@@ -1,0 +1,172 @@
+#include "ui/qt/QtCounterWindow.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "module/HostWindow.h"
+#include "ui/qt/QtFormView.h"
+#include "ui/qt/QtHostEvent.h"
+#include "ui/qt/QtMenu.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/QtWindowSystem.h"
+
+namespace {
+
+QLString TextParameter(intptr_t lParam) {
+  return lParam == 0 ? QLString() : QLString(reinterpret_cast<const char*>(lParam));
+}
+
+// A framed window inside its tab; closing the frame asks the window.
+class TFramedWindow : public QMdiSubWindow {
+ public:
+  explicit TFramedWindow(TQtFormView& view) : view_(view) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (view_.IsModelAlive()) view_.Hooks().CloseRequested();
+  }
+
+ private:
+  TQtFormView& view_;
+};
+
+}  // namespace
+
+TQtCounterWindow::TQtCounterWindow(TQtWindowSystem& windows, const QLString& menuText,
+                                   std::function<void(const QLString& command)> callFunc, QWidget* parent)
+    : QMainWindow(parent), windows_(windows), callFunc_(std::move(callFunc)) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(ByLanguage("Treasury counter", "资金柜台", "資金櫃檯"));
+  AddMenus(*menuBar(), ParseMenuText(menuText), [this](const QLString& command) {
+    if (callFunc_) callFunc_(command);
+  });
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("tabWindows"));
+  tabs_->setTabsClosable(true);
+  tabs_->setDocumentMode(true);
+  setCentralWidget(tabs_);
+  connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
+    for (const auto& entry : pages_) {
+      if (entry.second == tabs_->widget(index)) {
+        auto* view = const_cast<TQtFormView*>(entry.first);
+        if (view->IsModelAlive()) view->Hooks().CloseRequested();
+        windows_.SyncAllViews();
+        return;
+      }
+    }
+  });
+
+  hostText_ = new QLabel(this);
+  hostText_->setObjectName(QStringLiteral("lblHostText"));
+  statusBar()->addWidget(hostText_, 1);
+  session_ = new QLabel(this);
+  session_->setObjectName(QStringLiteral("lblSession"));
+  statusBar()->addPermanentWidget(session_);
+
+  windows_.OnPlaceWindow = [this](TWindowModel& window, TQtFormView& view) { return Place(window, view); };
+  windows_.OnCloseView = [this](const TWindowModel* window, TQtFormView& view) {
+    captioned_.erase(window);
+    Remove(view);
+  };
+  windows_.RegisterHostWindow(this, this);
+}
+
+TQtCounterWindow::~TQtCounterWindow() {
+  windows_.OnPlaceWindow = nullptr;
+  windows_.OnCloseView = nullptr;
+  windows_.RegisterHostWindow(this, nullptr);
+}
+
+QString TQtCounterWindow::HostText() const { return hostText_->text(); }
+
+void TQtCounterWindow::SetSessionText(const QString& text) { session_->setText(text); }
+
+int TQtCounterWindow::TabOf(const TQtFormView* view) const {
+  auto it = pages_.find(view);
+  return it == pages_.end() || !it->second ? -1 : tabs_->indexOf(it->second);
+}
+
+bool TQtCounterWindow::Place(TWindowModel& window, TQtFormView& view) {
+  QWidget* page = nullptr;
+  if (view.Hooks().Borderless()) {
+    page = &view;  // embedded: the window is the tab
+  } else {
+    auto* area = new QMdiArea;
+    area->setObjectName(QStringLiteral("windowArea"));
+    auto* frame = new TFramedWindow(view);
+    frame->setWidget(&view);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->setWindowTitle(ToQt(window.Caption()));
+    area->addSubWindow(frame);
+    if (view.Hooks().Width() > 0 && view.Hooks().Height() > 0)
+      frame->resize(view.Hooks().Width(), view.Hooks().Height());
+    frame->show();
+    page = area;
+  }
+  pages_[&view] = page;
+  lastPlaced_ = &view;
+  // Until the window tells its caption (1332) the tab shows its title.
+  int index = tabs_->addTab(page, ToQt(window.Caption()));
+  tabs_->setCurrentIndex(index);
+  view.FocusActiveControl();
+  return true;
+}
+
+void TQtCounterWindow::Remove(TQtFormView& view) {
+  auto it = pages_.find(&view);
+  if (it == pages_.end()) return;
+  QPointer<QWidget> page = it->second;
+  pages_.erase(it);
+  if (!page) return;
+  int index = tabs_->indexOf(page);
+  if (index >= 0) tabs_->removeTab(index);
+  if (page != &view) {
+    // The view goes with the window system's deleteLater; its frame and
+    // area go now, without it.
+    view.setParent(nullptr);
+    page->deleteLater();
+  }
+}
+
+bool TQtCounterWindow::event(QEvent* event) {
+  if (event->type() != THostMessageEvent::EventType()) return QMainWindow::event(event);
+  auto* message = static_cast<THostMessageEvent*>(event);
+  switch (message->Message) {
+    case kMsgFormCaption:
+      captioned_.insert(reinterpret_cast<const void*>(message->WParam));
+      if (TQtFormView* view = windows_.ViewOf(reinterpret_cast<QLHandle>(message->WParam))) {
+        int index = TabOf(view);
+        QString caption = ToQt(TextParameter(message->LParam));
+        if (index >= 0) tabs_->setTabText(index, caption);
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) frame->setWindowTitle(caption);
+      }
+      break;
+    case kMsgHostText:
+      hostText_->setText(ToQt(TextParameter(message->LParam)));
+      break;
+    case kMsgLoadLibrary:
+      message->Result = OnLoadLibrary && OnLoadLibrary(TextParameter(message->LParam)) ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void TQtCounterWindow::closeEvent(QCloseEvent* event) {
+  // Every module window is asked to close first, as the operator would.
+  std::vector<TQtFormView*> views;
+  for (const auto& entry : pages_) views.push_back(const_cast<TQtFormView*>(entry.first));
+  for (TQtFormView* view : views)
+    if (view->IsModelAlive()) view->Hooks().CloseRequested();
+  windows_.SyncAllViews();
+  QMainWindow::closeEvent(event);
+}
