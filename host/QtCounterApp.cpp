@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <cstdlib>
@@ -43,16 +44,16 @@ struct TQtCounterOptions {
   std::string InstallDir;     // empty: a temporary demo installation
   int PageSize = 0;
   std::string Language;       // zh_CN, zh_TW, en; empty: as the installation says
-  // --screenshot TARGET FILE: TARGET is a command number or a window class.
-  std::string ShotTarget;
-  std::string ShotFile;
+  // --screenshot TARGET FILE (repeatable): TARGET is a command number or a
+  // window class.
+  std::vector<std::pair<std::string, std::string>> Shots;
   std::string User = kDefaultDemoUser;  // the screenshot's operator
   std::string PasswordFile;
 };
 
 std::string Usage() {
   return "usage: kvcounter [--server URL] [--install DIR] [--page-size N] [--language zh_CN|zh_TW|en]\n"
-         "       kvcounter --screenshot N|CLASS FILE.png [--user USER] [--password-file FILE] [options above]\n"
+         "       kvcounter --screenshot N|CLASS FILE.png ... [--user USER] [--password-file FILE] [options above]\n"
          "       kvcounter --headless --script FILE [--server URL] ...\n";
 }
 
@@ -78,8 +79,8 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
       if (options.Language != "zh_CN" && options.Language != "zh_TW" && options.Language != "en")
         throw std::invalid_argument("--language is zh_CN, zh_TW or en, not \"" + options.Language + "\"");
     } else if (a == "--screenshot") {
-      options.ShotTarget = value();
-      options.ShotFile = value();
+      std::string target = value();
+      options.Shots.emplace_back(target, value());
     } else if (a == "--user") {
       options.User = value();
     } else if (a == "--password-file") {
@@ -233,48 +234,70 @@ class TCounterApp {
     return result;
   }
 
-  // --screenshot: opens the window, lets it initialise, queries once when
-  // it has a query button (so that the picture shows rows), picks the
-  // first row, and saves the window's picture.
-  int Screenshot() {
+  // --screenshot, for each target in turn: opens the window, lets it
+  // initialise, queries once when it has a query button (so that the
+  // picture shows rows), picks the first row, saves the window's picture
+  // and closes the window again. 0 when every picture was written and no
+  // error came up.
+  int Screenshots() {
     int errors = 0;
     windows_->MessageAnswerer = [&errors](const TQtMessage& message) {
-      std::cerr << "kvcounter: " << (message.Flags & MB_ICONMASK) << " message: " << message.Text.toStdString() << "\n";
-      if ((message.Flags & MB_ICONMASK) == MB_ICONERROR) ++errors;
+      const bool error = (message.Flags & MB_ICONMASK) == MB_ICONERROR;
+      std::cerr << "kvcounter: " << (error ? "error" : "message") << ": " << message.Text.toStdString() << "\n";
+      if (error) ++errors;
       return message.DefaultButton;
     };
     windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
     main_->show();
     QApplication::processEvents();
 
-    TWindowModel* window = Open(options_.ShotTarget);
-    TQtFormView* view = main_->LastPlaced();
+    int failed = 0;
+    for (const auto& [target, file] : options_.Shots)
+      if (!Screenshot(target, file)) ++failed;
+    Close();
+    return failed == 0 && errors == 0 ? 0 : 1;
+  }
+
+  bool Screenshot(const std::string& targetName, const std::string& file) {
+    TWindowModel* window = Open(targetName);
+    QPointer<TQtFormView> view = main_->LastPlaced();
     if (window == nullptr || view == nullptr) {
-      std::cerr << "kvcounter: " << options_.ShotTarget << " opened no window\n";
-      Close();
-      return 1;
+      std::cerr << "kvcounter: " << targetName << " opened no window\n";
+      return false;
     }
     if (!RunUntil([&] { return main_->Captioned(window); }, 15000))
-      std::cerr << "kvcounter: the window did not finish its initialisation in time\n";
+      std::cerr << "kvcounter: " << targetName << " did not finish its initialisation in time\n";
     if (auto* query = qobject_cast<QPushButton*>(view->WidgetOf(QStringLiteral("btnQuery")))) {
       if (query->isVisible() && query->isEnabled()) query->click();
     }
-    if (auto* table = view->findChild<QTableView*>()) {
-      if (table->model() != nullptr && table->model()->rowCount() > 0) table->selectRow(0);
+    if (view) {
+      if (auto* table = view->findChild<QTableView*>()) {
+        if (table->model() != nullptr && table->model()->rowCount() > 0) table->selectRow(0);
+      }
     }
     RunUntil([] { return false; }, 300);
+    if (!view) {
+      std::cerr << "kvcounter: " << targetName << " closed before its picture was taken\n";
+      return false;
+    }
 
-    QWidget* target = view;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) target = frame;
-    QPixmap picture = target->grab();
-    const bool saved = picture.save(QString::fromStdString(options_.ShotFile), "PNG");
+    QWidget* shot = view;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) shot = frame;
+    QPixmap picture = shot->grab();
+    const bool saved = picture.save(QString::fromStdString(file), "PNG");
     if (saved)
-      std::cout << "kvcounter: " << options_.ShotTarget << " rendered into " << options_.ShotFile << " ("
-                << picture.width() << "x" << picture.height() << ")\n";
+      std::cout << "kvcounter: " << targetName << " rendered into " << file << " (" << picture.width() << "x"
+                << picture.height() << ")\n";
     else
-      std::cerr << "kvcounter: cannot write " << options_.ShotFile << "\n";
-    Close();
-    return saved && errors == 0 ? 0 : 1;
+      std::cerr << "kvcounter: cannot write " << file << "\n";
+
+    // The next picture starts from an empty counter.
+    if (view->IsModelAlive()) view->Hooks().CloseRequested();
+    windows_->SyncAllViews();
+    RunUntil([&] { return !view; }, 2000);
+    std::erase_if(ownWindows_, [&](const std::unique_ptr<TWindowModel>& own) { return own.get() == window; });
+    QApplication::processEvents();
+    return saved;
   }
 
   void Close() {
@@ -377,7 +400,7 @@ int RunQtCounter(int argc, char** argv) {
     return 2;
   }
   if (!options.Language.empty()) SetLanguage(options.Language);
-  const bool screenshot = !options.ShotTarget.empty();
+  const bool screenshot = !options.Shots.empty();
   if (screenshot) {
     // Rendered without any screen, whatever the session has.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -394,7 +417,7 @@ int RunQtCounter(int argc, char** argv) {
     counter.Start();
     if (screenshot) {
       counter.LoginAs(options.User);
-      return counter.Screenshot();
+      return counter.Screenshots();
     }
     if (!counter.LoginDialog()) return 0;
     return counter.RunWindow();

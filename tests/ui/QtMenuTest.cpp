@@ -135,8 +135,10 @@ TEST_F(QtCounterWindowTest, TheMenuBarIsTheModulesMenu) {
   std::vector<std::string> commands;
   TQtCounterWindow main(*windows_, menuText, [&](const QLString& c) { commands.push_back(Utf8(c)); });
 
-  ASSERT_EQ(main.menuBar()->actions().size(), 1);
+  // The module's menu, then the counter's own Help menu.
+  ASSERT_EQ(main.menuBar()->actions().size(), 2);
   QMenu* payments = main.menuBar()->actions()[0]->menu();
+  EXPECT_EQ(main.menuBar()->actions()[1]->menu()->objectName(), QStringLiteral("mnuHelp"));
   EXPECT_EQ(payments->title().toStdString(), "支付结算[&P]");
   EXPECT_TRUE(payments->isEnabled());
   int separators = 0;

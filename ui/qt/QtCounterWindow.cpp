@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -39,6 +40,42 @@ class TFramedWindow : public QMdiSubWindow {
 
 }  // namespace
 
+QString TQtCounterWindow::HelpTitle() { return ByLanguage("Keys and lists", "操作说明", "操作說明"); }
+
+QString TQtCounterWindow::HelpPage() {
+  switch (OperatorLanguage()) {
+    case TQtLanguage::Simplified:
+      return QStringLiteral(
+          "<h2>操作说明</h2>"
+          "<p>支付结算菜单的每一项打开一个业务窗口，窗口在主窗口中以标签页显示。</p>"
+          "<ul><li><b>Tab</b>：移到下一个输入项；离开输入项时检查其内容，不正确时提示原因并停留在该项。</li>"
+          "<li><b>Alt+字母</b>：按钮标题方括号中的字母，如 查询[Q] 为 Alt+Q。</li>"
+          "<li>金额项只接受数字和小数点，旁边显示大写金额。</li>"
+          "<li>列表中单击右键：复制、全部勾选（Ctrl-E）、取消勾选（Ctrl-U）、打印为 PDF、保存到文件、调整列。"
+          "列表下方显示笔数和按币种的合计。</li></ul>");
+    case TQtLanguage::Traditional:
+      return QStringLiteral(
+          "<h2>操作說明</h2>"
+          "<p>支付結算選單的每一項打開一個業務視窗，視窗在主視窗中以分頁顯示。</p>"
+          "<ul><li><b>Tab</b>：移到下一個輸入項；離開輸入項時檢查其內容，不正確時提示原因並停留在該項。</li>"
+          "<li><b>Alt+字母</b>：按鈕標題方括號中的字母，如 查詢[Q] 為 Alt+Q。</li>"
+          "<li>金額項只接受數字和小數點，旁邊顯示大寫金額。</li>"
+          "<li>清單中按右鍵：複製、全部勾選（Ctrl-E）、取消勾選（Ctrl-U）、列印為 PDF、儲存到檔案、調整欄。"
+          "清單下方顯示筆數和按幣別的合計。</li></ul>");
+    case TQtLanguage::English:
+      break;
+  }
+  return QStringLiteral(
+      "<h2>Keys and lists</h2>"
+      "<p>Each entry of the payment menu opens a business window as a tab of the main window.</p>"
+      "<ul><li><b>Tab</b> moves to the next field; leaving a field checks it, and a wrong value says why and "
+      "keeps the field.</li>"
+      "<li><b>Alt+letter</b>: the letter in square brackets of a button, Alt+Q for Query[Q].</li>"
+      "<li>Amount fields take digits and one point and show the amount in words beside them.</li>"
+      "<li>Right-click a list to copy rows, check all (Ctrl-E), uncheck all (Ctrl-U), print as PDF, save to a "
+      "file or adjust its columns. Under the list: the number of rows and the totals per currency.</li></ul>");
+}
+
 TQtCounterWindow::TQtCounterWindow(TQtWindowSystem& windows, const QLString& menuText,
                                    std::function<void(const QLString& command)> callFunc, QWidget* parent)
     : QMainWindow(parent), windows_(windows), callFunc_(std::move(callFunc)) {
@@ -47,6 +84,12 @@ TQtCounterWindow::TQtCounterWindow(TQtWindowSystem& windows, const QLString& men
   AddMenus(*menuBar(), ParseMenuText(menuText), [this](const QLString& command) {
     if (callFunc_) callFunc_(command);
   });
+
+  QMenu* help = menuBar()->addMenu(ByLanguage("&Help", "帮助(&H)", "說明(&H)"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  QAction* keys = help->addAction(ByLanguage("&Keys and lists", "操作说明(&K)", "操作說明(&K)"));
+  keys->setObjectName(QStringLiteral("actHelpKeys"));
+  connect(keys, &QAction::triggered, this, [this] { windows_.ShowHtml(HelpTitle(), HelpPage()); });
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("tabWindows"));

@@ -15,7 +15,7 @@ class TQtWindowSystem;
 class TWindowModel;
 
 // The counter's main window: the module's menu (from its GetConfig text)
-// in the menu bar, the module's windows as tabs, and a status bar whose
+// in the menu bar, followed by a Help menu, the module's windows as tabs, and a status bar whose
 // first panel shows what the module asks the host to show (1328).
 //
 // It is the host's main window for the module: the messages the module
@@ -41,6 +41,11 @@ class TQtCounterWindow : public QMainWindow {
   // whether a window has told its caption (1332: it is initialised).
   TQtFormView* LastPlaced() const { return lastPlaced_.data(); }
   bool Captioned(const void* handle) const { return captioned_.count(handle) != 0; }
+
+  // The help page of the Help menu (an HTML page in the operator's
+  // language) and its title.
+  static QString HelpPage();
+  static QString HelpTitle();
 
   // 1335: a library name; answers whether it is now registered.
   std::function<bool(const QLString& name)> OnLoadLibrary;

@@ -1,0 +1,60 @@
+// kvcounter --screenshot as a program: it starts its demo server, logs in,
+// renders the account search offscreen, and says when a target opens nothing.
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "tests/ui/QtTestSupport.h"
+
+namespace {
+
+struct TRun {
+  int status = -1;
+  std::string out;
+};
+
+TRun Counter(const std::string& arguments) {
+  std::string command = std::string(KV_COUNTER) + " " + arguments + " 2>&1";
+  TRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) run.out += buffer;
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace
+
+TEST(CounterScreenshot, TheAccountSearchIsRenderedWithRowsFromTheDemoServer) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kv-counter-shot";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "search.png").string();
+  TRun run = Counter("--screenshot TSearchOutAccFrm " + file + " --screenshot TNoSuchFrm " + (dir / "x.png").string());
+  // The unknown class fails the run; the known one is rendered all the same.
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("TSearchOutAccFrm rendered into " + file), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("TNoSuchFrm opened no window"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+
+  QImage picture(QString::fromStdString(file));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 600);
+  EXPECT_GT(picture.height(), 400);
+  // Drawn, not blank: criteria, buttons, a list with a selected row.
+  std::set<QRgb> colours;
+  for (int y = 0; y < picture.height(); y += 4)
+    for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 20u);
+}
+
+TEST(CounterScreenshot, AWrongCommandLineIsRefused) {
+  TRun run = Counter("--screenshot TSearchOutAccFrm");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("--screenshot needs a value"), std::string::npos) << run.out;
+  run = Counter("--language fr");
+  EXPECT_EQ(run.status, 2);
+}
