@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "controls/ListView.h"
@@ -161,4 +163,35 @@ TEST_F(QtListTest, PopupActionsRunOnTheList) {
   copySelected->trigger();
   std::string copied = QGuiApplication::clipboard()->text().toStdString();
   EXPECT_EQ(copied, "业务号\t收款人\t币种\t金额\r\n100002\t收款人2\t人民币\t20.00\r\n");
+}
+
+TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
+  TQLListView list("lvPayments");
+  SetUpList(list);
+  list.SetRows({Payment(1, "人民币", "10.00"), Payment(2, "美元", "20.00")});
+  TQtListWidget widget(list, alive_);
+  const std::filesystem::path pdf = std::filesystem::path(::testing::TempDir()) / "kv-list-print.pdf";
+  std::filesystem::remove(pdf);
+  TQtFileRequest asked;
+  windows_->FileAnswerer = [&](const TQtFileRequest& request) {
+    asked = request;
+    return QString::fromStdString(pdf.string());
+  };
+
+  EXPECT_TRUE(list.RunAction(TListAction::PrintAll));
+  EXPECT_TRUE(asked.Save);
+  EXPECT_EQ(asked.NameFilters, QStringList{QStringLiteral("PDF (*.pdf)")});
+  EXPECT_TRUE(asked.FileName.endsWith(QStringLiteral("支付列表.pdf"))) << asked.FileName.toStdString();
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Text.toStdString(), "已打印到 " + pdf.string());
+
+  // Cancelled: nothing written, nothing said.
+  windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
+  list.RunAction(TListAction::PrintChecked);
+  EXPECT_EQ(messages_.size(), 1u);
+  std::filesystem::remove(pdf);
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QPushButton>
 
 #include "controls/Button.h"
 #include "controls/Container.h"
@@ -185,4 +186,32 @@ TEST_F(QtTypedEditTest, LeavingAFieldChecksItAndReformatsAnAmount) {
   EXPECT_EQ(amount->text().toStdString(), "1234.50");
   EXPECT_EQ(amount->selectedText().toStdString(), "1234.50");
   EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(QtTypedEditTest, AClickThatWouldTakeTheFocusFromAFailingFieldDoesNotCount) {
+  int clicks = 0;
+  form_->btnOK.OnClick = [&](TQLButton&) { ++clicks; };
+  auto* ok = dynamic_cast<QPushButton*>(view_->WidgetOf(QStringLiteral("btnOK")));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->text().toStdString(), "确定[&O]");
+
+  TQtTypedEdit* date = Field("edDate");
+  date->setFocus();
+  QApplication::processEvents();
+  TypeKeys(date, QStringLiteral("20261340"));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(messages_.size(), 1u);  // said once, not again for the click
+  EXPECT_EQ(QApplication::focusWidget(), date);
+
+  // Its accelerator asks the field too.
+  QTest::keyClick(view_->windowHandle(), Qt::Key_O, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(messages_.size(), 2u);
+
+  date->selectAll();
+  TypeKeys(date, QStringLiteral("20261231"));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
 }
