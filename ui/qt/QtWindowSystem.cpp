@@ -294,9 +294,14 @@ void TQtWindowSystem::Forget(const TWindowModel& window, bool modelGone) {
 }
 
 intptr_t TQtWindowSystem::SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) {
-  auto it = hosts_.find(target);
-  if (it == hosts_.end() || !it->second) return 0;
-  QObject* receiver = it->second.data();
+  QPointer<QObject> found;
+  {
+    std::lock_guard<std::mutex> lock(hostsMutex_);
+    auto it = hosts_.find(target);
+    if (it != hosts_.end()) found = it->second;
+  }
+  if (!found) return 0;
+  QObject* receiver = found.data();
   if (QThread::currentThread() == receiver->thread()) {
     THostMessageEvent event(message, wParam, lParam);
     QCoreApplication::sendEvent(receiver, &event);
@@ -315,6 +320,7 @@ intptr_t TQtWindowSystem::SendMessage(QLHandle target, unsigned message, uintptr
 }
 
 void TQtWindowSystem::RegisterHostWindow(QLHandle target, QObject* receiver) {
+  std::lock_guard<std::mutex> lock(hostsMutex_);
   if (receiver == nullptr)
     hosts_.erase(target);
   else

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "controls/ControlScreen.h"
 #include "platform/WindowSystem.h"
@@ -124,6 +125,8 @@ class TQtWindowSystem : public TWindowSystem {
 
   std::vector<TBinder> binders_;
   std::map<const TWindowModel*, TOpenWindow> open_;
+  // SendMessage may come from any thread.
+  std::mutex hostsMutex_;
   std::map<QLHandle, QPointer<QObject>> hosts_;
   std::unique_ptr<QObject> timerOwner_;
   std::unique_ptr<TControlScreen> previousScreen_;
