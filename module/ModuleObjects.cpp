@@ -16,6 +16,9 @@
 #include "comm/PagedQuery.h"
 #include "comm/TQLCom.h"
 #endif
+#ifdef KV_HAVE_FILEIO
+#include "fileio/TFileManage.h"
+#endif
 
 namespace {
 
@@ -26,6 +29,9 @@ struct TModuleObjects {
   std::unique_ptr<TCryptWrapper> Crypt;
   std::unique_ptr<TDLLWrapper> Ldb;
   std::unique_ptr<TSysProperty> SysProperty;
+#ifdef KV_HAVE_FILEIO
+  std::unique_ptr<TFileManage> FileManage;
+#endif
 #ifdef KV_HAVE_COMM
   std::unique_ptr<TQLCom> QLCom;
 #endif
@@ -61,6 +67,9 @@ void Build(void* sysCmdHandle) {
   }
 
   void* cryptHandle = GetLibraryHandle("Application.QLCrypt");
+#ifdef KV_HAVE_FILEIO
+  void* excelHandle = GetLibraryHandle("Application.QLExcel");
+#endif
   QLString appName = GetSessionValue("BaseInfo.AppName");
 
   o.Crypt = std::make_unique<TCryptWrapper>(cryptHandle, appName);
@@ -83,6 +92,14 @@ void Build(void* sysCmdHandle) {
 
 #ifdef KV_HAVE_COMM
   void* comHandle = GetLibraryHandle("Application.QLCom");
+#endif
+#ifdef KV_HAVE_FILEIO
+  // The file manager library reads spreadsheets through the spreadsheet
+  // library; a library without its entries stops the initialisation.
+  o.FileManage = std::make_unique<TFileManage>(GetLibraryHandle("Application.FileManage"), excelHandle);
+  g.FileManage = o.FileManage.get();
+#endif
+#ifdef KV_HAVE_COMM
   o.QLCom = std::make_unique<TQLCom>(comHandle, appName);
   g.QLCom = o.QLCom.get();
 #endif
@@ -109,6 +126,9 @@ void ReleaseModuleObjects() {
   Release(o.SysProperty, g.SysProperty);
 #ifdef KV_HAVE_COMM
   Release(o.QLCom, g.QLCom);
+#endif
+#ifdef KV_HAVE_FILEIO
+  Release(o.FileManage, g.FileManage);
 #endif
   Release(o.Settings, g.Settings);
   Release(o.Ldb, g.Ldb);

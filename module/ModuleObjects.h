@@ -10,12 +10,13 @@
 // ("Application.QLCrypt"); the application name ("BaseInfo.AppName"); the
 // crypto wrapper; the resource library of the application; TSysProperty
 // (whose tables are then loaded); the communication library's handle
-// ("Application.QLCom"); TQLCom; the module settings. Handles are found
-// with GetLibraryHandle, which asks the host to load a missing library.
-// The file manager and print wrappers, and the handles they take
-// ("Application.QLExcel", "Application.FileManage", "Application.QLPrint"),
-// join this sequence at their places when those wrappers are part of the
-// module.
+// ("Application.QLCom"); the file manager object (TFileManage, on the
+// "Application.FileManage" and "Application.QLExcel" handles, the latter
+// taken right after the crypto handle); TQLCom; the module settings.
+// Handles are found with GetLibraryHandle, which asks the host to load a
+// missing library. The print wrapper and its handle
+// ("Application.QLPrint") join this sequence at their place when that
+// wrapper is part of the module.
 //
 // A step that fails raises its TException; everything built before it is
 // released again, so the module is either fully initialised or not at all.
@@ -23,7 +24,7 @@
 void InitModuleObjects(void* sysCmdHandle);
 
 // Destroys the objects in the unload order: TSysProperty, TQLCom, the print
-// wrapper, the file manager wrapper, the module settings, the resource
+// wrapper, the file manager object, the module settings, the resource
 // library, the crypto wrapper and last the system command wrapper. Each
 // pointer in Globals() is null once its object is gone; what was never
 // built is skipped.

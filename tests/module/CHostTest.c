@@ -78,8 +78,8 @@ static char* SessionValue(void* sysc, const char* key) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    fprintf(stderr, "usage: %s MODULE SYSCMD CRYPT COM LDB\n", argv[0]);
+  if (argc != 8) {
+    fprintf(stderr, "usage: %s MODULE SYSCMD CRYPT COM LDB EXCEL FILEMANAGE\n", argv[0]);
     return 2;
   }
   /* An installation whose resource library is the reference one. */
@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
   void* sysc = Load(argv[2]);
   void* crypt = Load(argv[3]);
   void* com = Load(argv[4]);
+  void* excel = Load(argv[6]);
+  void* fileManage = Load(argv[7]);
   char err[QL_ERROR_TEXT_SIZE] = {0};
   QLSysCmdRegisterHandle registerHandle = (QLSysCmdRegisterHandle)Ordinal(sysc, kSysCmdRegisterHandle);
   QLSysCmdSetValue setValue = (QLSysCmdSetValue)Ordinal(sysc, kSysCmdSetValue);
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
   static int mainWindow;
   CHECK(registerHandle("Application.QLCrypt", crypt, err));
   CHECK(registerHandle("Application.QLCom", com, err));
+  CHECK(registerHandle("Application.QLExcel", excel, err));
+  CHECK(registerHandle("Application.FileManage", fileManage, err));
   CHECK(registerHandle("MainForm.Handle", &mainWindow, err));
   CHECK(((QLSysCmdRegisterWindowProc)Ordinal(sysc, kSysCmdRegisterWindowProc))(&mainWindow, MainWindowProc, NULL,
                                                                                err));
@@ -170,6 +174,8 @@ int main(int argc, char** argv) {
 
   /* Unload: the module releases what it built while its libraries live. */
   CHECK(dlclose(module) == 0);
+  dlclose(fileManage);
+  dlclose(excel);
   dlclose(com);
   dlclose(crypt);
   dlclose(sysc);

@@ -22,6 +22,8 @@ class ModuleHostTest : public ::testing::Test {
     host_.RegisterHandle("MainForm.Handle", &mainForm_);
     host_.RegisterHandle("Application.QLCrypt", crypt_.Handle());
     host_.RegisterHandle("Application.QLCom", com_.Handle());
+    host_.RegisterHandle("Application.QLExcel", excel_.Handle());
+    host_.RegisterHandle("Application.FileManage", fileManage_.Handle());
     host_.SetValue("BaseInfo.AppName", "Counter");
     host_.SetValue("BaseInfo.VersionID", "CBS01");
     host_.SetValue("BaseInfo.Version", "3.1.0");
@@ -44,6 +46,8 @@ class ModuleHostTest : public ::testing::Test {
   QLLibrary sysc_ = kvtest::LoadFreshCopy(KV_SYSC_LIBRARY, libs_.Path());
   QLLibrary crypt_ = kvtest::LoadFreshCopy(KV_CRYPT_LIBRARY, libs_.Path());
   QLLibrary com_ = kvtest::LoadFreshCopy(KV_FAKE_SERVICES, libs_.Path());
+  QLLibrary excel_ = kvtest::LoadFreshCopy(KV_EXCEL_LIBRARY, libs_.Path());
+  QLLibrary fileManage_ = kvtest::LoadFreshCopy(KV_FILEMANAGE_LIBRARY, libs_.Path());
   FakeServicesState* (*fakeControl_)() =
       reinterpret_cast<FakeServicesState* (*)()>(com_.ProcByName("FakeServicesControl"));
   TSysCmdClient host_{sysc_.Handle()};

@@ -16,7 +16,7 @@ namespace {
 bool NoObjects() {
   const TModuleGlobals& g = Globals();
   return g.SysCmd == nullptr && g.Crypt == nullptr && g.Ldb == nullptr && g.SysProperty == nullptr &&
-         g.QLCom == nullptr && g.Settings == nullptr;
+         g.FileManage == nullptr && g.QLCom == nullptr && g.Settings == nullptr;
 }
 
 std::string InitFailure(const std::function<void()>& init) {
@@ -38,6 +38,7 @@ TEST_F(ModuleInitTest, BuildsEveryObjectFromTheRegisteredLibraries) {
   ASSERT_NE(g.Ldb, nullptr);
   EXPECT_TRUE(g.Ldb->IsLoaded());
   EXPECT_NE(g.SysProperty, nullptr);
+  EXPECT_NE(g.FileManage, nullptr);
   EXPECT_NE(g.QLCom, nullptr);
   ASSERT_NE(g.Settings, nullptr);
   EXPECT_EQ(g.Settings->AppName(), "Counter");
@@ -104,6 +105,10 @@ TEST_F(ModuleInitTest, EachMissingPieceFailsWithItsOwnText) {
   } cases[] = {
       {"communication library", [](TSysCmdClient& h, auto&) { h.RegisterHandle("Application.QLCom", nullptr); },
        "BLCOM01"},
+      {"file manager library",
+       [](TSysCmdClient& h, auto&) { h.RegisterHandle("Application.FileManage", nullptr); }, "BLFMG01"},
+      {"spreadsheet library", [](TSysCmdClient& h, auto&) { h.RegisterHandle("Application.QLExcel", nullptr); },
+       "BLFMG02"},
       {"application name", [](TSysCmdClient& h, auto&) { h.SetValue("BaseInfo.AppName", ""); },
        "appName is NULL at TDLLWrapper::LoadDLLs."},
       {"registry key", [](TSysCmdClient& h, auto&) { h.SetValue("BaseInfo.AppName", "Elsewhere"); },
@@ -121,6 +126,8 @@ TEST_F(ModuleInitTest, EachMissingPieceFailsWithItsOwnText) {
     TSysCmdClient host(sysc.Handle());
     host.RegisterHandle("Application.QLCrypt", crypt_.Handle());
     host.RegisterHandle("Application.QLCom", com_.Handle());
+    host.RegisterHandle("Application.QLExcel", excel_.Handle());
+    host.RegisterHandle("Application.FileManage", fileManage_.Handle());
     host.SetValue("BaseInfo.AppName", "Counter");
     c.breakIt(host, installation);
     EXPECT_EQ(InitFailure([&] { InitModuleObjects(sysc.Handle()); }), c.failure);
