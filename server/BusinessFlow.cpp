@@ -76,7 +76,14 @@ std::string BusinessFlow::Create(const NewBusiness& b, BusinessState initial) {
   row["REFNBR"] = b.refnbr;
   row["DUPKEY"] = b.dupkey;
   row["REQKEY"] = b.reqkey;
-  row["FIELDS"] = EncodeRecord(b.fields);
+  Row fields = b.fields;
+  fields["BUSNBR"] = busnbr;
+  fields["CLTNBR"] = b.cltnbr;
+  fields["USRNBR"] = op.usrnbr;
+  fields["USECOD"] = b.usecod;
+  fields["REQDAT"] = row.GetValue("REQDAT");
+  fields["REQTIM"] = row.GetValue("REQTIM");
+  row["FIELDS"] = EncodeRecord(fields);
   ctx_.Store().Insert(Table::Business, row);
   Record(busnbr, "ENTER", "", StateName(initial), "");
   return busnbr;

@@ -27,7 +27,7 @@ const SeedFile kCsvFiles[] = {
     {"bank_params.csv", Table::BankParam},     {"texts.csv", Table::Text},
     {"holidays.csv", Table::Holiday},          {"workflows.csv", Table::Workflow},
     {"plans.csv", Table::Plan},                {"plan_items.csv", Table::PlanItem},
-    {"agreements.csv", Table::Agreement},
+    {"agreements.csv", Table::Agreement},      {"account_configs.csv", Table::AccountConfig},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -101,6 +101,10 @@ CREATE TABLE stored_reply (usrnbr TEXT NOT NULL, reqid TEXT NOT NULL, trscod TEX
 CREATE INDEX stored_reply_created ON stored_reply(created_at);
 CREATE TABLE counter (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 )sql",
+    R"sql(
+CREATE TABLE account_config (actnbr TEXT NOT NULL, actseq TEXT NOT NULL DEFAULT '', parcod TEXT NOT NULL,
+  bnkinf TEXT NOT NULL DEFAULT '', parnam TEXT NOT NULL DEFAULT '', PRIMARY KEY (actnbr, actseq, parcod));
+)sql",
 };
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {

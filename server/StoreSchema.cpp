@@ -35,8 +35,11 @@ constexpr C kBusiness[] = {"busnbr", "cltnbr", "usrnbr", "oprtyp", "usecod", "bu
                            "chkusr", "chkdat", "fields"};
 constexpr C kBusinessEvent[] = {"busnbr", "evtseq", "usrnbr", "action", "frmsta", "tosta", "evtdat", "evttim", "note"};
 constexpr C kPrintLog[] = {"busnbr", "tkttyp", "prtcnt", "prtdat", "prttim", "usrnbr"};
+// Bank configuration of a payer account; ACTSEQ empty: every sequence.
+// Scoped through the account it belongs to.
+constexpr C kAccountConfig[] = {"actnbr", "actseq", "parcod", "bnkinf", "parnam"};
 
-const std::array<TableSchema, 24> kTables = {{
+const std::array<TableSchema, 25> kTables = {{
     {Table::Customer, "customer", kCustomer, "cltnbr", "cltnbr"},
     {Table::Operator, "operator", kOperator, "cltnbr", "usrnbr"},
     {Table::OperatorRight, "operator_right", kOperatorRight, "", "usrnbr, usecod"},
@@ -61,6 +64,7 @@ const std::array<TableSchema, 24> kTables = {{
     {Table::Business, "business", kBusiness, "cltnbr", "busnbr"},
     {Table::BusinessEvent, "business_event", kBusinessEvent, "", "busnbr, evtseq"},
     {Table::PrintLog, "print_log", kPrintLog, "", "busnbr, tkttyp"},
+    {Table::AccountConfig, "account_config", kAccountConfig, "", "actnbr, actseq, parcod"},
 }};
 
 }  // namespace

@@ -33,6 +33,7 @@ enum class Table {
   Business,
   BusinessEvent,
   PrintLog,
+  AccountConfig,
 };
 
 struct TableSchema {

@@ -73,10 +73,22 @@ Checked CheckPayment(TxContext& ctx, const Row& record, std::map<std::string, Ro
   b.refnbr = value("REFNBR");
   b.amountCents = *amount;
   b.dupkey = cltacc + "|" + revacc + "|" + std::to_string(*amount) + "|" + ccynbr;
+  // The stored record is what approval, query, cancel and re-send read
+  // back, so it carries every key that came plus the values the server
+  // settled: the payer's sequence, currency and customer, the operation,
+  // the amount in the currency form and the data source (entered in a
+  // window unless the record says otherwise). BUSNBR, REQDAT and REQTIM
+  // are the new business's own (BusinessFlow::Create), never those of a
+  // business the record was copied from.
   b.fields = record;
+  b.fields["CLTACC"] = cltacc;
+  b.fields["REVACC"] = revacc;
+  b.fields["ACTSEQ"] = account->GetValue("ACTSEQ");
   b.fields["CCYNBR"] = ccynbr;
   b.fields["TRSAMT"] = FormatAmount(*amount);
   b.fields["CLTNBR"] = b.cltnbr;
+  b.fields["OPRTYP"] = b.oprtyp;
+  if (value("IPUTYP").empty()) b.fields["IPUTYP"] = "0";
   return c;
 }
 

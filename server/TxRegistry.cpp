@@ -23,6 +23,7 @@ TxRegistry BuildTreasuryRegistry() {
   RegisterReferenceTx(registry);
   RegisterPlanTx(registry);
   RegisterPaymentTx(registry);
+  RegisterPayerAccountTx(registry);
   return registry;
 }
 

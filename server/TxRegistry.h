@@ -45,5 +45,6 @@ void RegisterCustomerTx(TxRegistry& registry);
 void RegisterReferenceTx(TxRegistry& registry);
 void RegisterPlanTx(TxRegistry& registry);
 void RegisterPaymentTx(TxRegistry& registry);
+void RegisterPayerAccountTx(TxRegistry& registry);
 
 }  // namespace kvt
