@@ -1,0 +1,586 @@
+#include "payment/TPayBatchFrm.h"
+
+#include <algorithm>
+
+#include "business/CodeNames.h"
+#include "business/PublicMethod.h"
+#include "business/SysParamSource.h"
+#include "comm/PagedQuery.h"
+#include "comm/QLComEntries.h"
+#include "comm/ResourceText.h"
+#include "comm/TQLCom.h"
+#include "core/TException.h"
+#include "fileio/FileDialog.h"
+#include "fileio/FileFunctions.h"
+#include "fileio/TFileManage.h"
+#include "format/AmountFormat.h"
+#include "format/FieldCheck.h"
+#include "module/ModuleGlobals.h"
+#include "module/Session.h"
+#include "module/WindowFactory.h"
+#include "payment/PayBatchPlanFrm.h"
+#include "payment/TConfirmFrm.h"
+#include "payment/TPaymentFrm.h"
+
+namespace {
+
+const TWindowClassRegistration kRegistration("TPayBatchFrm",
+                                             [](const QLString&) { return std::make_unique<TPayBatchFrm>(); });
+const TWindowClassRegistration kRegistrationRidi("TPayBatchFrm_RIDI",
+                                                 [](const QLString&) { return std::make_unique<TPayBatchFrm_RIDI>(); });
+
+// The first column shows the reference number, and the business number once
+// the server recorded the row; a display key, so the reference number
+// itself is never overwritten.
+constexpr const char* kNumberKey = "C_REFNBR";
+constexpr const char* kPayments = "APPAYSAVX";
+
+// Codes and the parameter tables that name them: code key, name key, table.
+struct TCodeTable {
+  const char* Code;
+  const char* Name;
+  const char* Table;
+};
+constexpr TCodeTable kCodeTables[] = {
+    {"PAYTYP", "C_PAYTYP", "APPAYTY2"}, {"OPRTYP", "OPRNAM", "APOPRTY3"}, {"BNKTYP", "C_BNKTYP", "APBNKTYP"},
+    {"OPRMOD", "C_OPRMOD", "APOPRMOD"}, {"TRASTY", "C_TRASTY", "APTRASTY"}, {"TRSCAT", "C_TRSCAT", "APTRSCTG"},
+    {"REVTYP", "C_REVTYP", "APRECTYP"}, {"CRSITF", "C_CRSITF", "APVALFLG"},
+};
+constexpr TCodeTable kInsuranceTables[] = {
+    {"BUSTYP", "C_BUSTYP", "APEXPBUS"}, {"EXPFD2", "C_EXPFD2", "APREVTYP"}, {"EXPFD3", "C_EXPFD3", "APBILFLG"}};
+
+// Keys of a ".pam" record and the payment keys they stand for.
+constexpr std::pair<const char*, const char*> kPamKeys[] = {
+    {"CRTACC", "REVACC"}, {"CRTNAM", "REVNAM"}, {"CRTBNK", "REVBNK"}, {"CRTPVC", "REVPRV"},
+    {"CRTCTY", "REVCIT"}, {"DBTACC", "CLTACC"}, {"NUSAGE", "TRSUSE"}, {"BUSNAR", "EXTTX1"},
+    {"TRSAMT", "TRSAMT"}, {"YURREF", "REFNBR"}, {"NTFCH1", "REVEML"}, {"NTFCH2", "REMMOB"},
+};
+
+// Defaults of an imported row that leaves them empty: the pay type of the
+// single payment window, the manual pay channel (nothing leaves the bank
+// automatically unless the file asks for it) and not urgent.
+constexpr const char* kDefaultPayType = "202";
+constexpr const char* kDefaultChannel = "1";
+constexpr const char* kDefaultUrgent = "N";
+
+QLString UseCodeOf(const QLString& payType) {
+  if (payType == "204") return "AP10";
+  if (payType == "206") return "AP11";
+  return "AP14";
+}
+
+// The message code of a last result "CODE:text".
+QLString ResultCode(const QLString& errmsg) {
+  const size_t colon = errmsg.find(':');
+  return (colon == QLString::npos ? errmsg : QLString(errmsg.substr(0, colon))).Trim();
+}
+
+QLString RowText(int row) { return "第" + QLString::FromInt(row) + "行："; }
+
+// The words of a message code, for texts kept in a row.
+QLString Words(const QLString& code) {
+  try {
+    return GetMessageText(code);
+  } catch (const TException&) {
+    return code;
+  }
+}
+
+}  // namespace
+
+TPayBatchFrm::TPayBatchFrm() {
+  SetCaption("批量支付经办");
+  Width = 1000;
+  Height = 620;
+
+  for (TQLControl* c : std::initializer_list<TQLControl*>{&btnAdd, &btnModify, &btnDelete, &btnClear, &btnFileInput,
+                                                           &btnSave, &btnExport, &btnModPln, &btnApply, &btnExit,
+                                                           &cbSelectAll, &cbAutoDel})
+    pnlTop.Add(*c);
+  Root().Add(pnlTop);
+  Root().Add(lvResult);
+  Root().Add(lblTotal);
+  Root().Add(lblChecked);
+  Root().Add(lblHint);
+  Root().Add(lblErrMsg);
+  Root().Add(lblDetailHint);
+  Root().Add(lvDetail);
+
+  lvResult.Title = "批量支付经办";
+  lvResult.SetCheckBoxes(true);
+  lvResult.MultiSelect = true;
+  lvResult.SetSummary("TRSAMT", "CCYNAM");
+  SetListColumns();
+  lvDetail.Title = "明细信息";
+  lvDetail.SetColumns("ITEM; VALUE", {"项目", "内容"});
+
+  btnAdd.OnClick = [this](TQLButton&) { btnAddClick(); };
+  btnModify.OnClick = [this](TQLButton&) { btnModifyClick(); };
+  btnDelete.OnClick = [this](TQLButton&) { btnDeleteClick(); };
+  btnClear.OnClick = [this](TQLButton&) { btnClearClick(); };
+  btnFileInput.OnClick = [this](TQLButton&) { btnFileInputClick(); };
+  btnSave.OnClick = [this](TQLButton&) { btnSaveClick(); };
+  btnExport.OnClick = [this](TQLButton&) { btnExportClick(); };
+  btnModPln.OnClick = [this](TQLButton&) { btnModPlnClick(); };
+  btnApply.OnClick = [this](TQLButton&) { btnApplyClick(); };
+  btnExit.OnClick = [this](TQLButton&) { btnExitClick(); };
+  cbSelectAll.OnClick = [this](TQLCheckBox& box) {
+    lvResult.CheckAll(box.Checked());
+    UpdateState();
+  };
+  lvResult.OnSelectItem = [this](TQLListView&, int row) { lvResultSelectItem(row); };
+  lvResult.OnItemChecked = [this](TQLListView&, int) { UpdateState(); };
+  lvResult.OnDblClick = [this](TQLListView&) { btnModifyClick(); };
+  UpdateState();
+}
+
+void TPayBatchFrm::SetListColumns() {
+  lvResult.SetColumns(QLString(kNumberKey) +
+                          "; CLTNBR; ITMNBR; CLTACC; INNACC; TRSAMT; CCYNAM; TRSUSE; REVNAM; REVACC; REVBNK; EXTTX1; "
+                          "C_TRASTY; ERRMSG",
+                      {"业务流水号", "客户号", "资金预算编号", "付款客户账号", "付款内部账号", "金额", "币种", "用途",
+                       "收款人名称", "收款人账号", "收款人开户行", "摘要", "转账方式", "返回信息"});
+}
+
+TPayBatchFrm_RIDI::TPayBatchFrm_RIDI() { SetListColumns(); }
+
+void TPayBatchFrm_RIDI::SetListColumns() {
+  lvResult.SetColumns(QLString(kNumberKey) +
+                          "; CLTNBR; ITMNBR; CLTACC; INNACC; TRSAMT; CCYNAM; TRSUSE; REVNAM; REVACC; REVBNK; "
+                          "C_BUSTYP; EXPFD1; C_EXPFD2; C_EXPFD3; EXTTX1; C_TRASTY; ERRMSG",
+                      {"业务流水号", "客户号", "资金预算编号", "付款客户账号", "付款内部账号", "金额", "币种", "用途",
+                       "收款人名称", "收款人账号", "收款人开户行", "子业务类型", "立案日期", "支付对象", "回票标志",
+                       "摘要", "转账方式", "返回信息"});
+}
+
+void TPayBatchFrm::InitFormData() {
+  // The capital plan is changed only where plans are in use.
+  btnModPln.SetVisible(IsFlagSet(ModuleSysParamSource().SysParamValue("APCAPPLN", "HASOPR")));
+  UpdateState();
+}
+
+QLString TPayBatchFrm::FileFormat() const {
+  return IsFlagSet(ModuleSysParamSource().SysParamValue("APINNPAY", "ISINNPAY")) ? "INNER_PAYLIST" : "PAYLIST";
+}
+
+int TPayBatchFrm::ImportLimit() const {
+  const long long limit = ModuleSysParamSource().SysParamValue("APINPSUM", "SUM").Trim().ToIntDef(0);
+  // Without a limit of its own, the file manager's is the limit.
+  return limit > 0 ? static_cast<int>(limit) : TFileManage::kMaxLoadRecords;
+}
+
+void TPayBatchFrm::UpdateState() {
+  const bool rows = lvResult.RowCount() > 0;
+  btnClear.SetEnabled(rows);
+  btnDelete.SetEnabled(rows);
+  btnModify.SetEnabled(rows);
+  btnSave.SetEnabled(rows);
+  btnModPln.SetEnabled(rows && lvResult.CheckedCount() > 0);
+  btnApply.SetEnabled(lvResult.CheckedCount() > 0);
+  lblTotal.SetCaption(lvResult.SummaryText(false));
+  lblChecked.SetCaption(lvResult.SummaryText(true));
+}
+
+// ---- Rows.
+
+void TPayBatchFrm::AppendRows(QLPropertyVector records) {
+  for (QLProperty& record : records) {
+    record[kNumberKey] = record.GetValue("REFNBR");
+    lvResult.AddRow(record, true);
+  }
+  UpdateState();
+}
+
+void TPayBatchFrm::CompleteRecords(QLPropertyVector& records, int firstRow) const {
+  PublicMethod pm;
+  for (size_t i = 0; i < records.size(); ++i) {
+    QLProperty& r = records[i];
+    if (r.GetValue("OPRTYP").Trim().empty()) r["OPRTYP"] = kDefaultPayType;
+    if (r.GetValue("OPRMOD").Trim().empty()) r["OPRMOD"] = kDefaultChannel;
+    if (r.GetValue("PAYSON").Trim().empty()) r["PAYSON"] = kDefaultUrgent;
+    // The amount exactly as written, in its currency form: an amount with
+    // more than two decimals or none at all is refused, never rounded.
+    const QLString written = r.GetValue("TRSAMT").Trim();
+    const QLString amount = written.find(',') != QLString::npos ? StrFToCurrency(written) : written;
+    if (!IsCurrency(amount) || amount.find('-') != QLString::npos || StrToCurrency(amount) == "0.00")
+      throw TException(RowText(firstRow + static_cast<int>(i)) + "金额不正确（" + written + "）");
+    r["TRSAMT"] = StrToCurrency(amount);
+  }
+  for (const TCodeTable& t : kCodeTables) pm.AddPropertyColumn(records, t.Code, t.Name, t.Table);
+  if (Insurance())
+    for (const TCodeTable& t : kInsuranceTables) pm.AddPropertyColumn(records, t.Code, t.Name, t.Table);
+  TranslateCodes(records, "CCYNBR", "CCYNAM", QLString(), cnCurrency);
+}
+
+QLPropertyVector TPayBatchFrm::ParsePamText(const QLString& text) {
+  QLPropertyVector records;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == QLString::npos) end = text.size();
+    QLString line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const QLString trimmed = line.Trim();
+    if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
+    QLProperty file;
+    file.FromString(trimmed);
+    QLProperty record;
+    for (const auto& [from, to] : kPamKeys) {
+      const QLString value = file.GetValue(from);
+      if (!value.empty()) record[to] = value;
+    }
+    record["OPRTYP"] = kDefaultPayType;
+    // The settlement channel "F" (fast) is the urgent one.
+    record["PAYSON"] = file.GetValue("C_STLCHN").Trim().UpperCase() == "F" ? "Y" : "N";
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+int TPayBatchFrm::ImportFile(const QLString& fileName) {
+  QLPropertyVector records;
+  if (GetSuffix(fileName).UpperCase() == "PAM") {
+    QLString text;
+    if (!IsFileExist(fileName) || !ReadFromFile(fileName, text, "rb"))
+      throw TException("BLFMG04  ;" + fileName);
+    records = ParsePamText(text);
+  } else {
+    if (Globals().FileManage == nullptr) throw TException("BLFMG01");
+    QLProperty header;
+    Globals().FileManage->LoadFile(fileName, FileFormat(), records, header);
+  }
+  const int limit = ImportLimit();
+  if (static_cast<long long>(records.size()) > limit) throw TException("AP00003  ;" + QLString::FromInt(limit));
+  CompleteRecords(records, 1);
+  const int added = static_cast<int>(records.size());
+  AppendRows(std::move(records));
+  return added;
+}
+
+void TPayBatchFrm::btnFileInputClick() {
+  if (lvResult.RowCount() > 0 &&
+      WindowSystem().MessageBox(Words("NC3TO08"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  QLString fileName;
+  if (!OpenFileDlg(Handle(), false, kBatchPayFilter, fileName, GetSessionValue("BizInfo.PayPath"))) return;
+  // A spreadsheet of thousands of rows takes a while: the status bar says so
+  // and counts the seconds.
+  StatusBar.SetPanelText(1, Words("APPUB18"));
+  StartBusy();
+  int added = 0;
+  try {
+    added = ImportFile(fileName);
+  } catch (const TException& e) {
+    StopBusy();
+    StatusBar.SetPanelText(1, QLString());
+    ShowErrorText(e.Message);
+    return;
+  }
+  StopBusy();
+  StatusBar.SetPanelText(1, "导入" + QLString::FromInt(added) + "笔");
+}
+
+void TPayBatchFrm::btnAddClick() {
+  TPaymentFrm payment;
+  payment.SetOpener(TPaymentMode::BatchAdd, Handle());
+  payment.ShowModal();
+}
+
+void TPayBatchFrm::btnModifyClick() {
+  const int row = lvResult.ItemIndex();
+  if (row < 0) {
+    ShowInfoText("请选择要修改的记录");
+    return;
+  }
+  editRow_ = row;
+  TPaymentFrm payment;
+  payment.SetOpener(TPaymentMode::BatchEdit, Handle(), lvResult.Row(row));
+  payment.ShowModal();
+  editRow_ = -1;
+}
+
+intptr_t TPayBatchFrm::WndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (message == WM_PAYMENT_RECORD_ADDED || message == WM_PAYMENT_RECORD_CHANGED) {
+    const auto* given = reinterpret_cast<const QLProperty*>(wParam);
+    if (given == nullptr) return 0;
+    QLPropertyVector one{*given};
+    one[0].erase("ERRMSG");
+    one[0].erase("SETNBR");
+    try {
+      CompleteRecords(one, message == WM_PAYMENT_RECORD_CHANGED && editRow_ >= 0 ? editRow_ + 1
+                                                                                 : lvResult.RowCount() + 1);
+    } catch (const TException& e) {
+      ShowErrorText(e.Message);
+      return 0;
+    }
+    if (message == WM_PAYMENT_RECORD_ADDED) {
+      AppendRows(std::move(one));
+    } else if (editRow_ >= 0 && editRow_ < lvResult.RowCount()) {
+      one[0][kNumberKey] = one[0].GetValue("REFNBR");
+      lvResult.SetRow(editRow_, one[0]);
+      lvResultSelectItem(editRow_);
+      UpdateState();
+    }
+    return 1;
+  }
+  return TTemplateFrm::WndProc(message, wParam, lParam);
+}
+
+void TPayBatchFrm::btnDeleteClick() {
+  std::vector<int> rows = lvResult.SelectedIndices();
+  if (rows.empty()) {
+    ShowInfoText("请选择要删除的记录");
+    return;
+  }
+  if (WindowSystem().MessageBox(Words("NC2PB28"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  std::sort(rows.rbegin(), rows.rend());
+  for (int row : rows) lvResult.DeleteRow(row);
+  lvResultSelectItem(-1);
+  UpdateState();
+}
+
+void TPayBatchFrm::btnClearClick() {
+  lvResult.Clear();
+  lvResultSelectItem(-1);
+  UpdateState();
+}
+
+void TPayBatchFrm::lvResultSelectItem(int row) {
+  lblErrMsg.SetCaption(row >= 0 && row < lvResult.RowCount() ? lvResult.Row(row).GetValue("ERRMSG") : QLString());
+  if (row < 0) lvDetail.Clear();
+}
+
+void TPayBatchFrm::ShowDetail() {
+  const int row = lvResult.ItemIndex();
+  lvDetail.Clear();
+  if (row < 0) return;
+  try {
+    PublicMethod pm;
+    for (const QLString& line : pm.getDetail(lvResult.Row(row))) {
+      const size_t eq = line.find('=');
+      QLProperty item;
+      item["ITEM"] = eq == QLString::npos ? line : QLString(line.substr(0, eq));
+      item["VALUE"] = eq == QLString::npos ? QLString() : line.substr(eq + 1);
+      lvDetail.AddRow(item);
+    }
+  } catch (const TException& e) {
+    ShowErrorText(e.Message);
+  }
+}
+
+// ---- Export.
+
+void TPayBatchFrm::ExportFile(const QLString& fileName) {
+  if (Globals().FileManage == nullptr) throw TException("BLFMG01");
+  QLProperty extra;
+  extra["COUNT"] = QLString::FromInt(lvResult.RowCount());
+  Globals().FileManage->SaveFile(fileName, FileFormat(), lvResult.Rows(), extra);
+}
+
+bool TPayBatchFrm::ExportWithDialog() {
+  if (lvResult.RowCount() == 0) {
+    ShowInfoText("NC3AS07");
+    return false;
+  }
+  QLString fileName = GetSessionValue("BizInfo.PayPath");
+  if (!fileName.empty() && fileName.back() != '/') fileName += "/";
+  fileName += "PayBatch.xls";
+  if (!OpenFileDlg(Handle(), true, kBatchFileFilter, fileName)) return false;
+  try {
+    ExportFile(fileName);
+  } catch (const TException& e) {
+    ShowErrorText(Words("NCPUB58") + "\r\n" + Words(e.Message));
+    return false;
+  }
+  ShowInfoText("NC2PB32");
+  return true;
+}
+
+void TPayBatchFrm::btnSaveClick() { ExportWithDialog(); }
+
+void TPayBatchFrm::btnExportClick() {
+  const QLString name = "PayBatch_" + FileFormat() + ".xls";
+  QLString folder = GetSessionValue("LocalFile.PropDir");
+  if (!folder.empty() && folder.back() != '/') folder += "/";
+  const QLString source = folder + name;
+  QLString content;
+  if (!IsFileExist(source) || !ReadFromFile(source, content, "rb")) {
+    ShowErrorText("BLFMG04  ;" + source);
+    return;
+  }
+  QLString target = name;
+  if (!OpenFileDlg(Handle(), true, kXlsOnlyFilter, target, GetSessionValue("BizInfo.PayPath"))) return;
+  if (!WriteToFile(target, content, "wb")) {
+    ShowErrorText(Words("NCPUB58") + "\r\n" + target);
+    return;
+  }
+  ShowInfoText("NC2PB32");
+}
+
+// ---- Capital plan.
+
+void TPayBatchFrm::btnModPlnClick() {
+  const std::vector<int> rows = lvResult.CheckedIndices();
+  if (rows.empty()) {
+    ShowInfoText("NC2PB01");
+    return;
+  }
+  TPayBatchPlanFrm plans;
+  plans.Customer = lvResult.Row(rows.front()).GetValue("CLTNBR");
+  StatusBar.SetPanelText(1, Words("APPBO10"));
+  try {
+    plans.LoadItems();
+  } catch (const TException& e) {
+    StatusBar.SetPanelText(1, QLString());
+    ShowErrorText(e.Message);
+    return;
+  }
+  StatusBar.SetPanelText(1, QLString());
+  if (plans.ShowModal() != IDOK) return;
+  const QLProperty& item = plans.Selected();
+  for (int row : rows)
+    for (const char* key : {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"})
+      lvResult.SetCell(row, key, item.GetValue(key));
+}
+
+// ---- Submission.
+
+QLProperty TPayBatchFrm::SubmitRecord(const QLProperty& row) {
+  QLProperty record;
+  for (const auto& [key, value] : row) {
+    // Display companions and the last result stay in the window.
+    if (key.rfind("C_", 0) == 0 || key == "ERRMSG" || key == "OPRNAM" || key == "CCYNAM" || key == "BUSNBR")
+      continue;
+    record[key] = value;
+  }
+  if (record.GetValue("SETNBR").empty()) record.erase("SETNBR");
+  return record;
+}
+
+void TPayBatchFrm::Submit() {
+  const std::vector<int> checked = lvResult.CheckedIndices();
+  if (checked.empty()) throw TException("NC2PB01");
+
+  QLPropertyVector records;
+  std::map<QLString, int> rowOfRecnum;
+  records.reserve(checked.size());
+  for (int row : checked) {
+    QLProperty record = SubmitRecord(lvResult.Row(row));
+    // A warning the server gave this row last time is confirmed by
+    // submitting the row again.
+    const QLString code = ResultCode(lvResult.Row(row).GetValue("ERRMSG"));
+    if (code == "APPSA85" || code == "APPSA86") record["SETNBR"] = "1";
+    const QLString recnum = QLString::FromInt(row + 1);
+    record["RECNUM"] = recnum;
+    rowOfRecnum[recnum] = row;
+    records.push_back(std::move(record));
+  }
+
+  QLIniPlus request;
+  request.SetValue("SYCOMSRCX", "USECOD", UseCodeOf(records.front().GetValue("OPRTYP").Trim()));
+  request.SetSection(kPayments, records);
+  const QLIniPlus check = ModuleQLCom().CommString("APCKRPAY", request, kQLComExchangeMode);
+
+  std::vector<bool> repeated(records.size(), false);
+  std::map<QLString, size_t> indexOfRecnum;
+  for (size_t i = 0; i < records.size(); ++i) indexOfRecnum[records[i].GetValue("RECNUM")] = i;
+  for (const QLProperty& answer : check.GetSection("APCKRPAYZ")) {
+    auto found = indexOfRecnum.find(answer.GetValue("RECNUM").Trim());
+    if (found != indexOfRecnum.end() && answer.GetValue("REPEAT").Trim().UpperCase() == "TRUE")
+      repeated[found->second] = true;
+  }
+
+  QLPropertyVector shown;
+  shown.reserve(records.size());
+  for (int row : checked) shown.push_back(lvResult.Row(row));
+  TConfirmFrm confirm;
+  confirm.SetRecords(shown, repeated);
+  if (confirm.ShowModal() != IDOK) return;
+  const std::vector<int> keep = confirm.CheckedRows();
+  if (keep.empty()) return;
+  QLPropertyVector chosen;
+  chosen.reserve(keep.size());
+  for (int i : keep) chosen.push_back(records[static_cast<size_t>(i)]);
+  request.SetSection(kPayments, chosen);
+
+  const QLIniPlus reply = ModuleQLCom().CommString("APPAYSAV", request, kQLComExchangeMode);
+  std::map<QLString, int> sentRows;
+  for (const QLProperty& r : chosen) sentRows[r.GetValue("RECNUM")] = rowOfRecnum[r.GetValue("RECNUM")];
+  ApplyResults(reply.GetSection("APPAYSAVZ"), sentRows);
+}
+
+void TPayBatchFrm::ApplyResults(const QLPropertyVector& replies, const std::map<QLString, int>& rowOfRecnum) {
+  // The outcome of every row first, then the list changes in one go.
+  std::map<int, QLProperty> outcome;
+  for (const QLProperty& reply : replies) {
+    auto found = rowOfRecnum.find(reply.GetValue("RECNUM").Trim());
+    if (found != rowOfRecnum.end()) outcome[found->second] = reply;
+  }
+  int failed = 0;
+  QLString firstFailure;
+  std::vector<int> succeeded;
+  for (const auto& [recnum, row] : rowOfRecnum) {
+    auto found = outcome.find(row);
+    if (found == outcome.end()) {
+      // Sent, but the reply says nothing of it: the operator must look it
+      // up before sending it again (the duplicate check will tell).
+      const QLString text = "NORESULT:服务器未返回该笔记录的结果，请查询后再提交";
+      lvResult.SetCell(row, "ERRMSG", text);
+      lvResult.SetChecked(row, true);
+      ++failed;
+      if (firstFailure.empty()) firstFailure = text;
+      continue;
+    }
+    const QLProperty& reply = found->second;
+    const QLString code = reply.GetValue("ERRCOD").Trim();
+    if (code == "0000000") {
+      const QLString business = reply.GetValue("BUSNBR").Trim();
+      lvResult.SetCell(row, "BUSNBR", business);
+      lvResult.SetCell(row, kNumberKey, business);
+      lvResult.SetCell(row, "ERRMSG", "APPB001:" + Words("APPB001  ;" + business));
+      lvResult.SetChecked(row, false);
+      succeeded.push_back(row);
+    } else {
+      const QLString text = code + ":" + reply.GetValue("ERRMSG");
+      lvResult.SetCell(row, "ERRMSG", text);
+      lvResult.SetChecked(row, true);
+      ++failed;
+      if (firstFailure.empty()) firstFailure = text;
+    }
+  }
+  if (cbAutoDel.Checked()) {
+    std::sort(succeeded.rbegin(), succeeded.rend());
+    for (int row : succeeded) lvResult.DeleteRow(row);
+    if (!succeeded.empty()) lvResultSelectItem(-1);
+  }
+  UpdateState();
+  if (failed > 0) {
+    lblErrMsg.SetCaption(firstFailure);
+    ShowInfoText("NC2PB31  ;" + QLString::FromInt(failed));
+  }
+}
+
+void TPayBatchFrm::btnApplyClick() {
+  if (lvResult.CheckedCount() == 0) {
+    ShowInfoText("NC2PB01");
+    return;
+  }
+  try {
+    Submit();
+  } catch (const TException& e) {
+    ShowErrorText(e.Message);
+  }
+}
+
+// ---- Closing.
+
+void TPayBatchFrm::btnExitClick() {
+  if (lvResult.RowCount() > 0) {
+    const int answer =
+        WindowSystem().MessageBox(Words("NC3TO05"), Caption(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return;
+    if (answer == IDYES && !ExportWithDialog()) return;
+  }
+  Close();
+}
