@@ -1,15 +1,37 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "business/ControlInfo.h"
 #include "business/TTemplateFrm.h"
+#include "controls/Button.h"
+#include "controls/CheckBox.h"
+#include "controls/ComboBox.h"
+#include "controls/Container.h"
+#include "controls/Label.h"
+#include "controls/ListView.h"
+#include "controls/Memo.h"
+#include "controls/QLEdit.h"
+#include "controls/QLMoneyEdit.h"
+#include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "payment/PaymentMessages.h"
 
 // The single payment window ("支付经办", menu command 1). The batch window
 // opens it to add rows (BatchAdd) or to change one (BatchEdit), the query
 // window to change a stored business (Change).
+//
+// The operator chooses the pay type and the payer account (its details,
+// pay channels and transfer methods follow it), enters payee, amount and
+// usage, and submits: the entry panel and the payment's own rules are
+// checked, the record is built and confirmed (TShowPayInfoFrm), checked for
+// a duplicate ("APCKRPAY") and sent ("APPAYSAV"). In the batch modes the
+// record goes to the opener instead of the server. docs/payment.md.
 class KV_EXPORT TPaymentFrm : public TTemplateFrm {
  public:
   TPaymentFrm();
+  ~TPaymentFrm() override;
   QLString ClassName() const override { return "TPaymentFrm"; }
 
   // Called by an opener before the window is shown. `opener` receives
@@ -18,8 +40,163 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void SetOpener(TPaymentMode mode, QLHandle opener, const QLProperty& record = QLProperty());
   TPaymentMode Mode() const { return mode_; }
 
+  // ---- Controls, in tab order.
+  TQLPanel pnlEntry{"pnlEntry"};  // everything the field check covers
+
+  TQLGroupBox gbPayer{"gbPayer", "付款方"};
+  TQLComboBox cbxPayMod{"cbxPayMod", "支付类型"};
+  TQLComboBox cbxPTOPAYTYP{"cbxPTOPAYTYP", "结算方式"};
+  TQLEdit edPTOBNKIAC;
+  TQLButton btnPayAccHelp{"btnPayAccHelp", "..."};
+  TQLButton btnView{"btnView", "查看"};
+  TQLLabel lblAccInfo{"lblAccInfo"};
+  TQLEdit edInnerAccount;
+  TQLButton btnInnerActHelp{"btnInnerActHelp", "..."};
+  TQLEdit edPTOREFNBR;
+  TQLEdit edRATCOD;
+  TQLButton btnPlnHelp{"btnPlnHelp", "..."};
+  TQLButton btnPlnClear{"btnPlnClear", "清除"};
+  TQLComboBox cbxRATCOD{"cbxRATCOD", "预算项"};
+
+  TQLGroupBox gbPayee{"gbPayee", "收款方"};
+  TQLEdit edPTOREVACC;
+  TQLButton btnRevAccHelp{"btnRevAccHelp", "..."};
+  TQLListView lvThirdPart{"lvThirdPart"};
+  TQLEdit edPTOREVNAM;
+  TQLEdit edREVBNK;
+  TQLButton btnSearchRevBnk{"btnSearchRevBnk", "查询"};
+  TQLListView lvBankName{"lvBankName"};
+  TQLComboBox cbxBNKTYP{"cbxBNKTYP", "银行类型"};
+  TQLComboBox cbxPTOREVPRV{"cbxPTOREVPRV", "省/直辖市"};
+  TQLComboBox cbxPTOREVCIT{"cbxPTOREVCIT", "市/县"};
+  TQLComboBox cbxBNKPRM{"cbxBNKPRM", "银行号"};
+  TQLButton btnQryBnkPrm{"btnQryBnkPrm", "查询银行号"};
+  TQLButton btnAutoBnkPrm{"btnAutoBnkPrm", "自动匹配"};
+  TQLEdit edBRDNBR;
+  TQLButton btnBrdNbrHelp{"btnBrdNbrHelp", "..."};
+  TQLComboBox cbxCTYFLG{"cbxCTYFLG", "同城"};
+  TQLComboBox cbxCopFlg{"cbxCopFlg", "对公对私标志"};
+  TQLComboBox cbxRevTyp{"cbxRevTyp", "收方账户类型"};
+  TQLEdit edPTOREVEML;
+  TQLEdit edPTOREVMOB;
+  TQLCheckBox cbSAVFLG{"cbSAVFLG", "保存收方信息"};
+
+  TQLGroupBox gbAmount{"gbAmount", "金额与用途"};
+  TQLMoneyEdit medPTOTRSAMT;
+  TQLComboBox cbxUsage{"cbxUsage", "用途"};
+  TQLComboBox cbxEXTTX1{"cbxEXTTX1", "摘要"};
+
+  TQLGroupBox gbOther{"gbOther", "支付要素"};
+  TQLComboBox cbxOPRMOD{"cbxOPRMOD", "支付渠道"};
+  TQLCheckBox cbPAYSON{"cbPAYSON", "加急"};
+  TQLComboBox cbxTRASTY{"cbxTRASTY", "转账方式"};
+  TQLCheckBox cbOrnTtn{"cbOrnTtn", "定向"};
+  TQLCheckBox cbGrdFlg{"cbGrdFlg", "落地"};
+  TQLEdit edtIntDat;
+  TQLEdit dtEPTDAT;
+  TQLEdit dtEPTTIM;
+  TQLLabel lblEptHint{"lblEptHint", "期望日期和时间只对直连提交的业务有效!"};
+  TQLComboBox cbxTrsCat{"cbxTrsCat", "业务种类"};
+  TQLCheckBox cbxCRSITF{"cbxCRSITF", "是否走内转接口"};
+  TQLComboBox cbxBusType{"cbxBusType", "子业务类型"};
+  TQLPanel pnlInsurance{"pnlInsurance"};
+  TQLEdit dtExpFd1;
+  TQLComboBox cbxExpFd2{"cbxExpFd2", "支付对象"};
+  TQLComboBox cbxExpFd3{"cbxExpFd3", "回票标志"};
+
+  TQLPanel pnInfo{"pnInfo"};
+  TQLMemo webPayInfo{"webPayInfo"};
+
+  TQLPanel pnlButtons{"pnlButtons"};
+  TQLButton btnAdd{"btnAdd", "经办[&A]"};
+  TQLButton btnDelList{"btnDelList", "清空[&K]"};
+  TQLButton btnHelp{"btnHelp", "帮助[&H]"};
+  TQLButton btnExit{"btnExit", "退出[&X]"};
+
+  // ---- Handlers.
+  void cbxPayModChange();
+  void edPTOBNKIACExit();
+  void edPTOREVACCExit();
+  void edPTOREVACCChange();
+  void edBRDNBRExit();
+  void cbxPTOREVPRVChange();
+  void btnAddClick();
+  void btnDelListClick();
+  void btnHelpClick();
+  void btnExitClick() { Close(); }
+  void btnViewClick();
+  void btnPayAccHelpClick();
+  void btnRevAccHelpClick();
+  void btnInnerActHelpClick();
+  void btnSearchRevBnkClick();
+  void lvBankNameDblClick();
+  void btnBrdNbrHelpClick();
+  void btnQryBnkPrmClick() { QueryBankNumbers(false); }
+  void btnAutoBnkPrmClick() { QueryBankNumbers(true); }
+  void btnPlnClearClick();
+  void lvThirdPartDblClick();
+
+  // ---- What the window holds and builds (tests, openers).
+
+  // The payment record from the fields as they stand.
+  QLProperty BuildRecord() const;
+  // The checks of a submission after the entry panel's field check, in
+  // their order; raises the first failure (the failing field has the focus).
+  void CheckPayment();
+  // The payer account's details (ACBNKQYRZ) and its bank type.
+  const QLProperty& PayerAccount() const { return payerAccount_; }
+  const QLString& PayerBankType() const { return payerBankType_; }
+  // The help page shown in pnInfo (HTML, GBK).
+  const QLString& PayInfoPage() const { return payInfoPage_; }
+  // The payee fields from a saved payee's keys (OTHACC, OTHNAM, OTHBNK,
+  // BNKTYP, OTHPVC, OTHCTY, BNKNBR, BRDNBR, COPFLG, OTHEML, OTHPHN, ACTSEQ).
+  void FillPayee(const QLProperty& payee);
+
+  // The payee look-up: called on changes of the payee account or name
+  // (the worker that searches in the background hooks in here).
+  std::function<void(TPaymentFrm&)> OnPayeeTyped;
+
+  intptr_t WndProc(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+
+ protected:
+  void InitFormData() override;
+
  private:
+  void SetUpControls();
+  void Arrange();
+  void InitCapitalPlan();
+  void ApplyControlInfo();
+  void ShowInnerAccount(bool show);
+  void RebuildHelpPage();
+  void QueryPayerAccount();
+  void RebuildPayChannels();
+  void RebuildTransferMethods();
+  void QueryBankNumbers(bool dropDown);
+  void FillFromRecord(const QLProperty& record);
+  void ClearForNext();
+  void Submit();
+  bool SendToServer(const QLProperty& record);
+  void HandToOpener(const QLProperty& record);
+  bool Ask(const QLString& text);
+  void Status(const QLString& code);
+  QLString PayType() const;
+  QLString AccountingDate() const;
+  std::vector<TQLControl*> PayeeFieldsToClear();
+
   TPaymentMode mode_ = TPaymentMode::Entry;
   QLHandle opener_ = nullptr;
   QLProperty openerRecord_;
+
+  QLProperty payerAccount_;   // ACBNKQYRZ of the payer account
+  QLProperty bankConfig_;     // ACBNKCFGY: PARCOD -> BNKINF
+  QLString payerBankType_;    // BLGBNK of the payer account
+  QLString payeeClient_;      // OTHCLT of a chosen saved payee
+  QLString payeeSequence_;    // RCTSEQ of a chosen saved payee
+  QLString payeeBankNumber_;  // BNKNBR of the payee bank found by its interbank number
+  QLProperty plan_;           // the chosen capital plan item
+  bool planInUse_ = false;
+  bool planCombo_ = false;
+  std::vector<TCtrlRule> rules_;
+  QLString payInfoPage_;
+  bool filling_ = false;      // fields are being filled by the window itself
 };

@@ -1,0 +1,108 @@
+#include "payment/PaymentHelp.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "module/Session.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+QLString Escape(const QLString& text) {
+  QLString out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': break;
+      case '\n': out += "<br>"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QLString FillFormat(const QLString& page, const QLProperty& values) {
+  QLString out;
+  size_t at = 0;
+  while (at < page.size()) {
+    const size_t open = page.find("{{", at);
+    if (open == std::string::npos) break;
+    const size_t close = page.find("}}", open + 2);
+    if (close == std::string::npos) break;
+    out += page.substr(at, open - at);
+    out += Escape(values.GetValue(page.substr(open + 2, close - open - 2)));
+    at = close + 2;
+  }
+  out += page.substr(at);
+  return out;
+}
+
+QLString FillFormatFile(const QLString& fileName, const QLProperty& values) {
+  const std::filesystem::path path =
+      std::filesystem::path(std::string(GetSessionValue("LocalFile.RootDir"))) / "_formatfile" / std::string(fileName);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return QLString();
+  std::stringstream text;
+  text << in.rdbuf();
+  return FillFormat(Utf8ToGbk(text.str()), values);
+}
+
+QLString HtmlToText(const QLString& page) {
+  QLString out;
+  size_t at = 0;
+  // Nothing of a head or a style block is text.
+  for (const char* block : {"</head>", "</HEAD>"}) {
+    const size_t end = page.find(block);
+    if (end != std::string::npos) at = end + std::string(block).size();
+  }
+  while (at < page.size()) {
+    const char c = page[at];
+    if (c == '<') {
+      const size_t close = page.find('>', at);
+      if (close == std::string::npos) break;
+      QLString tag = QLString(page.substr(at + 1, close - at - 1)).Trim().LowerCase();
+      const size_t blank = tag.find(' ');
+      if (blank != std::string::npos) tag = tag.substr(0, blank);
+      if (tag == "br" || tag == "br/" || tag == "/p" || tag == "/tr" || tag == "/li" || tag == "/h1" ||
+          tag == "/h2" || tag == "/h3" || tag == "/div")
+        out += "\r\n";
+      else if (tag == "/td" || tag == "/th")
+        out += " ";
+      at = close + 1;
+      continue;
+    }
+    if (c == '&') {
+      static const std::pair<const char*, const char*> kEntities[] = {
+          {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "}};
+      bool done = false;
+      for (const auto& [entity, text] : kEntities)
+        if (page.compare(at, std::string(entity).size(), entity) == 0) {
+          out += text;
+          at += std::string(entity).size();
+          done = true;
+          break;
+        }
+      if (done) continue;
+    }
+    if (c != '\r' && c != '\n') out += c;
+    ++at;
+  }
+  // Blank lines and blanks at line ends collapse.
+  QLString text;
+  std::stringstream lines{std::string(out)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    QLString trimmed = QLString(line).Trim();
+    if (trimmed.empty()) continue;
+    if (!text.empty()) text += "\r\n";
+    text += trimmed;
+  }
+  return text;
+}
