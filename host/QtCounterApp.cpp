@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "business/TBaseTemplateFrm.h"
+#include "controls/ComboBox.h"
+#include "controls/Container.h"
+#include "controls/QLEdit.h"
 #include "core/TException.h"
 #include "host/ControlTree.h"
 #include "host/CounterSession.h"
@@ -48,12 +51,16 @@ struct TQtCounterOptions {
   // window class.
   std::vector<std::pair<std::string, std::string>> Shots;
   std::string User = kDefaultDemoUser;  // the screenshot's operator
+  // --set CONTROL TEXT (repeatable): typed into each screenshot's window
+  // before its picture, as the operator types and leaves the field.
+  std::vector<std::pair<std::string, std::string>> Sets;
   std::string PasswordFile;
 };
 
 std::string Usage() {
   return "usage: kvcounter [--server URL] [--install DIR] [--page-size N] [--language zh_CN|zh_TW|en]\n"
-         "       kvcounter --screenshot N|CLASS FILE.png ... [--user USER] [--password-file FILE] [options above]\n"
+         "       kvcounter --screenshot N|CLASS FILE.png ... [--set CONTROL TEXT ...] [--user USER] [--password-file FILE]\n"
+         "                 [options above]\n"
          "       kvcounter --headless --script FILE [--server URL] ...\n";
 }
 
@@ -81,6 +88,9 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--screenshot") {
       std::string target = value();
       options.Shots.emplace_back(target, value());
+    } else if (a == "--set") {
+      std::string control = value();
+      options.Sets.emplace_back(control, value());
     } else if (a == "--user") {
       options.User = value();
     } else if (a == "--password-file") {
@@ -258,6 +268,29 @@ class TCounterApp {
     return failed == 0 && errors == 0 ? 0 : 1;
   }
 
+  // Types `text` over a typed field (through its key filter) or chooses it
+  // in a combo box, and leaves the field so that it formats itself.
+  static void TypeInto(TWindowModel& window, const std::string& name, const std::string& text) {
+    TQLControl* control = FindWindowControl(window, QLString(name));
+    if (control == nullptr) {
+      std::cerr << "kvcounter: --set: the window has no control " << name << "\n";
+      return;
+    }
+    const QLString gbk = Utf8ToGbk(text);
+    if (auto* node = dynamic_cast<TQLEditNode*>(control)) {
+      TQLEdit& edit = node->Edit();
+      edit.Enter();
+      edit.SelectAll();
+      edit.Type(gbk);
+      edit.Exit();
+      node->Notify(TControlProperty::Everything);
+    } else if (auto* combo = dynamic_cast<TQLComboBox*>(control)) {
+      if (!combo->SelectKey(gbk)) combo->SetText(gbk);
+    } else {
+      std::cerr << "kvcounter: --set: " << name << " takes no text\n";
+    }
+  }
+
   bool Screenshot(const std::string& targetName, const std::string& file) {
     TWindowModel* window = Open(targetName);
     QPointer<TQtFormView> view = main_->LastPlaced();
@@ -275,6 +308,7 @@ class TCounterApp {
         if (table->model() != nullptr && table->model()->rowCount() > 0) table->selectRow(0);
       }
     }
+    for (const auto& [control, text] : options_.Sets) TypeInto(*window, control, text);
     RunUntil([] { return false; }, 300);
     if (!view) {
       std::cerr << "kvcounter: " << targetName << " closed before its picture was taken\n";

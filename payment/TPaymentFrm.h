@@ -47,24 +47,24 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   TQLComboBox cbxPayMod{"cbxPayMod", "支付类型"};
   TQLComboBox cbxPTOPAYTYP{"cbxPTOPAYTYP", "结算方式"};
   TQLEdit edPTOBNKIAC;
-  TQLButton btnPayAccHelp{"btnPayAccHelp", "..."};
+  TQLButton btnPayAccHelp{"btnPayAccHelp", "选择付款账号"};
   TQLButton btnView{"btnView", "查看"};
   TQLLabel lblAccInfo{"lblAccInfo"};
   TQLEdit edInnerAccount;
-  TQLButton btnInnerActHelp{"btnInnerActHelp", "..."};
+  TQLButton btnInnerActHelp{"btnInnerActHelp", "选择内部户"};
   TQLEdit edPTOREFNBR;
   TQLEdit edRATCOD;
-  TQLButton btnPlnHelp{"btnPlnHelp", "..."};
+  TQLButton btnPlnHelp{"btnPlnHelp", "选择预算"};
   TQLButton btnPlnClear{"btnPlnClear", "清除"};
   TQLComboBox cbxRATCOD{"cbxRATCOD", "预算项"};
 
   TQLGroupBox gbPayee{"gbPayee", "收款方"};
   TQLEdit edPTOREVACC;
-  TQLButton btnRevAccHelp{"btnRevAccHelp", "..."};
+  TQLButton btnRevAccHelp{"btnRevAccHelp", "本单位账户"};
   TQLListView lvThirdPart{"lvThirdPart"};
   TQLEdit edPTOREVNAM;
   TQLEdit edREVBNK;
-  TQLButton btnSearchRevBnk{"btnSearchRevBnk", "查询"};
+  TQLButton btnSearchRevBnk{"btnSearchRevBnk", "查询开户行"};
   TQLListView lvBankName{"lvBankName"};
   TQLComboBox cbxBNKTYP{"cbxBNKTYP", "银行类型"};
   TQLComboBox cbxPTOREVPRV{"cbxPTOREVPRV", "省/直辖市"};
@@ -73,7 +73,7 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   TQLButton btnQryBnkPrm{"btnQryBnkPrm", "查询银行号"};
   TQLButton btnAutoBnkPrm{"btnAutoBnkPrm", "自动匹配"};
   TQLEdit edBRDNBR;
-  TQLButton btnBrdNbrHelp{"btnBrdNbrHelp", "..."};
+  TQLButton btnBrdNbrHelp{"btnBrdNbrHelp", "选择联行号"};
   TQLComboBox cbxCTYFLG{"cbxCTYFLG", "同城"};
   TQLComboBox cbxCopFlg{"cbxCopFlg", "对公对私标志"};
   TQLComboBox cbxRevTyp{"cbxRevTyp", "收方账户类型"};

@@ -1,0 +1,135 @@
+// The single payment window as an operator uses it: kvcounter --headless
+// --script against its embedded demo server, read from its output lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "host/TempFolder.h"
+
+namespace {
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct TRun {
+  int Status = -1;
+  std::vector<std::string> Lines;
+  std::string Errors;
+
+  int FindPrefix(const std::string& prefix, int from = 0) const {
+    for (size_t i = static_cast<size_t>(from); i < Lines.size(); ++i)
+      if (Lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+    return -1;
+  }
+  int Count(const std::string& line, int from, int to) const {
+    int n = 0;
+    for (int i = from; i < to && i < static_cast<int>(Lines.size()); ++i) n += Lines[static_cast<size_t>(i)] == line;
+    return n;
+  }
+  int CountPrefix(const std::string& prefix, int from, int to) const {
+    int n = 0;
+    for (int i = from; i < to && i < static_cast<int>(Lines.size()); ++i)
+      n += Lines[static_cast<size_t>(i)].compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+  std::string Output() const {
+    std::string all;
+    for (const std::string& line : Lines) all += line + "\n";
+    return all;
+  }
+};
+
+class PaymentE2ETest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { work_ = new TTempFolder("kv-e2e-payment"); }
+  static void TearDownTestSuite() {
+    delete work_;
+    work_ = nullptr;
+  }
+
+  static std::string Source(const std::string& relative) { return std::string(std::getenv("KV_SOURCE_DIR")) + "/" + relative; }
+
+  static TRun Run(const std::string& script) {
+    const std::string counter = std::string(std::getenv("KV_BUILD_DIR")) + "/bin/kvcounter";
+    const std::string install = (work_->Path() / "install").string();
+    const std::string out = (work_->Path() / "out.txt").string();
+    const std::string err = (work_->Path() / "err.txt").string();
+    const std::string command = "'" + counter + "' --headless --script '" + script + "' --install '" + install +
+                                "' >'" + out + "' 2>'" + err + "'";
+    TRun run;
+    int status = std::system(command.c_str());
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream lines(ReadFile(out));
+    for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
+    run.Errors = ReadFile(err);
+    return run;
+  }
+
+  static TTempFolder* work_;
+};
+
+TTempFolder* PaymentE2ETest::work_ = nullptr;
+
+TEST_F(PaymentE2ETest, APaymentIsSavedAndTheSameAgainIsADeclinedDuplicate) {
+  TRun run = Run(Source("tests/e2e/scripts/payment-duplicate.kvs"));
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Output();
+  const std::string all = run.Output();
+
+  int open = run.FindPrefix("OPEN TPaymentFrm");
+  ASSERT_GE(open, 0) << all;
+  // The payer's details from the server.
+  int payer = run.FindPrefix("FIELD lblAccInfo = ", open);
+  ASSERT_GT(payer, open) << all;
+  EXPECT_NE(run.Lines[static_cast<size_t>(payer)].find("12,580,000.00"), std::string::npos) << all;
+  // The saved payee filled the name.
+  EXPECT_NE(all.find(Utf8(u8"FIELD edPTOREVNAM = 深圳市华南贸易有限公司")), std::string::npos) << all;
+  // The confirmation shows the amount.
+  EXPECT_NE(all.find("1,234.50"), std::string::npos) << all;
+
+  // First submission: checked for a duplicate, saved, the number shown.
+  int check = run.FindPrefix("SEND APCKRPAY", open);
+  ASSERT_GT(check, open) << all;
+  EXPECT_EQ(run.Lines[static_cast<size_t>(check) + 1], "REPLY APCKRPAY 0000000");
+  int save = run.FindPrefix("SEND APPAYSAV", check);
+  ASSERT_GT(save, check) << all;
+  // "APPUB38" in the operator's words, with the new business number.
+  const std::string savedWords = Utf8(u8"MESSAGE [经办成功，业务流水号：");
+  int saved = run.FindPrefix(savedWords, save);
+  ASSERT_GT(saved, save) << all;
+  const std::string& savedLine = run.Lines[static_cast<size_t>(saved)];
+  const size_t number = savedWords.size();
+  const std::string busnbr = savedLine.substr(number, savedLine.find(']') - number);
+  EXPECT_FALSE(busnbr.empty()) << savedLine;
+  EXPECT_EQ(run.Count("REPLY APPAYSAV 0000000", save, saved), 1) << all;
+  // The payer stays for the next payment, the payee does not.
+  EXPECT_NE(all.find("FIELD edPTOBNKIAC = 755912345610101"), std::string::npos) << all;
+  int clearedPayee = run.FindPrefix("FIELD edPTOREVACC = ", saved);
+  ASSERT_GT(clearedPayee, saved) << all;
+  EXPECT_EQ(run.Lines[static_cast<size_t>(clearedPayee)], "FIELD edPTOREVACC = ");
+
+  // Second submission: the server knows the payment; the operator declines.
+  int secondCheck = run.FindPrefix("SEND APCKRPAY", clearedPayee);
+  ASSERT_GT(secondCheck, clearedPayee) << all;
+  // "APPUB31" in the operator's words, naming the business saved before.
+  int question = run.FindPrefix(Utf8(u8"QUESTION [已存在内容相同的业务（业务流水号") + busnbr, secondCheck);
+  ASSERT_GT(question, secondCheck) << all;
+  EXPECT_NE(run.Lines[static_cast<size_t>(question)].find("-> no"), std::string::npos) << all;
+  // Nothing further reaches the server, and the payment stays on screen.
+  const int end = static_cast<int>(run.Lines.size());
+  EXPECT_EQ(run.CountPrefix("SEND ", question, end), 0) << all;
+  EXPECT_EQ(run.CountPrefix("SEND APPAYSAV", secondCheck, end), 0) << all;
+  EXPECT_GT(run.FindPrefix("FIELD edPTOREVACC = 6222020200112233", question), question) << all;
+}
+
+}  // namespace
