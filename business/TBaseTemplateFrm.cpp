@@ -12,6 +12,7 @@
 #include "controls/Container.h"
 #include "controls/ListView.h"
 #include "controls/QLEdit.h"
+#include "controls/RadioGroup.h"
 #include "controls/WindowMessageSink.h"
 #include "core/TException.h"
 #include "module/ModuleApplication.h"
@@ -83,6 +84,51 @@ int ColumnOfProperty(const QLString& property) {
     return -1;
   QLString digits = property.substr(prefix.size(), property.size() - prefix.size() - suffix.size());
   return static_cast<int>(digits.ToIntDef(-1));
+}
+
+// A built-in text of a window in the operator's character set: GBK as it
+// stands; otherwise the resource library's mapped text, or for Big5 the
+// text in traditional characters. A text that cannot be converted stays as
+// it is rather than going blank.
+QLString InOperatorCharset(const QLString& text) {
+  if (text.empty()) return text;
+  QLString mapped = GetMappedString(text);
+  return mapped.empty() ? text : mapped;
+}
+
+// Every text a window declares for the operator (captions, hints, list
+// column titles, radio items) in the operator's character set. The host
+// reads a window's texts in that set, so a window the resource data does
+// not translate must not hand it GBK under Big5.
+void ConvertBuiltInTexts(TQLFormRoot& root) {
+  const int charset = GetCurrentCharset();
+  if (charset == kCharsetGbk) return;
+  // The controls' own texts (a list's row count, a field's messages, the
+  // amount in words) follow the operator's language too, unless the window
+  // chose another one for a control.
+  const TLanguageType language = charset == kCharsetBig5 ? ltBIG : ltAnsi;
+  auto convert = [language](TQLControl& control) {
+    if (auto* node = dynamic_cast<TQLEditNode*>(&control)) {
+      if (node->Edit().Language() == ltGB) node->Edit().SetLanguage(language);
+    }
+    if (!control.Caption().empty()) control.SetCaption(InOperatorCharset(control.Caption()));
+    if (!control.Hint().empty()) control.SetHint(InOperatorCharset(control.Hint()));
+    if (auto* list = dynamic_cast<TQLListView*>(&control)) {
+      if (list->Language == ltGB) list->Language = language;
+      for (size_t i = 0; i < list->Columns().size(); ++i) {
+        const QLString caption = list->Columns()[i].Caption;
+        if (!caption.empty()) list->SetColumnCaption(static_cast<int>(i), InOperatorCharset(caption));
+      }
+    } else if (auto* radio = dynamic_cast<TQLRadioGroup*>(&control)) {
+      QLStringVector items;
+      for (const QLString& item : radio->Items()) items.push_back(InOperatorCharset(item));
+      const int index = radio->ItemIndex();
+      radio->SetItems(items);
+      radio->SetItemIndex(index);
+    }
+  };
+  convert(root);
+  root.ForEachDescendant(convert);
 }
 
 QLString Words(const QLString& text) {
@@ -187,6 +233,13 @@ void TBaseTemplateFrm::Create() {
 
 void TBaseTemplateFrm::FormCreate() {
   SendToHost(kMsgFormCreated, reinterpret_cast<uintptr_t>(Handle()), 0);
+  try {
+    // First the built-in texts, so that a window the resource data
+    // translates only in part still reads in one character set.
+    ConvertBuiltInTexts(root_);
+  } catch (const TException&) {
+    // Without a resource library there is no other character set either.
+  }
   try {
     SetComponentsStrings();
   } catch (const std::exception& e) {

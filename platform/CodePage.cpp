@@ -1,10 +1,12 @@
 #include "platform/CodePage.h"
 
 #include <iconv.h>
+#include <opencc.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "core/TException.h"
@@ -201,3 +203,71 @@ QLString GbkToUtf8(std::string_view text) { return ConvertOrThrow(text, CodePage
 QLString Utf8ToGbk(std::string_view text) { return ConvertOrThrow(text, CodePage::Utf8, CodePage::Gbk); }
 QLString GbkToBig5(std::string_view text) { return ConvertOrThrow(text, CodePage::Gbk, CodePage::Big5); }
 QLString Big5ToGbk(std::string_view text) { return ConvertOrThrow(text, CodePage::Big5, CodePage::Gbk); }
+
+namespace {
+
+// OpenCC's converter is opened once per process; its conversion keeps no
+// state between calls, but the library does not promise that, so calls are
+// serialised (a reply is converted in well under a millisecond per
+// kilobyte). Null when the tables are not installed: every simplified
+// character then takes the "?" of a character without a Big5 form.
+class TSimplifiedToTraditional {
+ public:
+  TSimplifiedToTraditional() : converter_(opencc_open("s2tw.json")) {}
+  TSimplifiedToTraditional(const TSimplifiedToTraditional&) = delete;
+  TSimplifiedToTraditional& operator=(const TSimplifiedToTraditional&) = delete;
+  ~TSimplifiedToTraditional() {
+    if (Usable()) opencc_close(converter_);
+  }
+
+  // `utf8` with simplified characters replaced; unchanged when OpenCC
+  // is missing or fails.
+  std::string Convert(const std::string& utf8) {
+    if (!Usable() || utf8.empty()) return utf8;
+    std::lock_guard<std::mutex> lock(mutex_);
+    char* converted = opencc_convert_utf8(converter_, utf8.data(), utf8.size());
+    if (converted == nullptr) return utf8;
+    std::string result(converted);
+    opencc_convert_utf8_free(converted);
+    return result;
+  }
+
+ private:
+  bool Usable() const { return converter_ != reinterpret_cast<opencc_t>(-1) && converter_ != nullptr; }
+
+  opencc_t converter_;
+  std::mutex mutex_;
+};
+
+TSimplifiedToTraditional& SimplifiedToTraditional() {
+  static TSimplifiedToTraditional converter;
+  return converter;
+}
+
+// UTF-8 into Big5, a character without a Big5 form as "?". `utf8` is valid
+// UTF-8 (it came out of iconv and OpenCC).
+std::string Utf8ToBig5WithFallback(const std::string& utf8) {
+  std::string whole;
+  if (ConvertCodePage(utf8, CodePage::Utf8, CodePage::Big5, whole)) return whole;
+  std::string out;
+  out.reserve(utf8.size());
+  std::string one;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length = SequenceLength(std::string_view(utf8).substr(i), CodePage::Utf8);
+    if (ConvertCodePage(std::string_view(utf8).substr(i, length), CodePage::Utf8, CodePage::Big5, one))
+      out += one;
+    else
+      out += '?';
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool GbkToTraditionalBig5(std::string_view text, std::string& out, std::string& error) {
+  std::string utf8;
+  if (!ConvertCodePage(text, CodePage::Gbk, CodePage::Utf8, utf8, error)) return false;
+  out = Utf8ToBig5WithFallback(SimplifiedToTraditional().Convert(utf8));
+  return true;
+}

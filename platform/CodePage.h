@@ -27,5 +27,14 @@ QLString Utf8ToGbk(std::string_view text);
 QLString GbkToBig5(std::string_view text);
 QLString Big5ToGbk(std::string_view text);
 
+// GBK text, simplified or traditional, as traditional Chinese in Big5, as a
+// traditional-Chinese operator must read it: Big5 has no simplified
+// characters, so they first become their traditional forms (the Taiwan
+// standard, by OpenCC's "s2tw" tables). A character that still has no Big5
+// form becomes "?", so a text never comes out empty or shorter for it.
+// Fails (with `error`, `out` untouched) only for a text that is not GBK.
+// Safe to call from any thread.
+bool GbkToTraditionalBig5(std::string_view text, std::string& out, std::string& error);
+
 // "GBK", "Big5", "UTF-8": the name used in error texts.
 const char* CodePageName(CodePage codePage);

@@ -167,8 +167,13 @@ KV_EXPORT int GetMappedString(const char* text, int length, int charset, char** 
   return GiveBlock(mapped, block, blockLength);
 }
 
+// Big5 has no simplified characters: the operator reads the server's and
+// the windows' simplified texts in their traditional forms.
 KV_EXPORT int GB2Big5(const char* text, int length, char** block, int* blockLength) {
-  return Convert(text, length, block, blockLength, CodePage::Gbk, CodePage::Big5);
+  std::string out;
+  std::string error;
+  if (!GbkToTraditionalBig5(View(text, length), out, error)) return kFailed;
+  return GiveBlock(out, block, blockLength);
 }
 
 KV_EXPORT int Big52GB(const char* text, int length, char** block, int* blockLength) {

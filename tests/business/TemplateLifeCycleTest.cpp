@@ -2,8 +2,12 @@
 
 #include "business/TTemplateFrm.h"
 #include "controls/ComboBox.h"
+#include "controls/Button.h"
 #include "controls/Label.h"
+#include "controls/ListView.h"
+#include "controls/RadioGroup.h"
 #include "module/ModuleApplication.h"
+#include "platform/CodePage.h"
 #include "tests/business/TemplateTestSupport.h"
 
 namespace {
@@ -251,4 +255,53 @@ TEST_F(TemplateLifeCycleTest, WithoutTranslationsTheWindowKeepsItsTextsAndTheLog
             "::FormCreate::SetComponetsStrings() failed with message:\r\n"
             "Get current charset failed.\r\n"
             "Please use ZidOroZeru to collect the string resources!");
+}
+
+TEST_F(TemplateLifeCycleTest, UnderBig5EveryBuiltInTextReachesTheHostInBig5) {
+  // A traditional-Chinese operator: the host reads every text of a window
+  // as Big5, also where the resource data translates nothing.
+  fake_->charset = 950;
+  fake_->mapped["查询[&Q]"] = GbkToBig5("查詢[&Q]");
+  struct TBig5Frm : TCountingFrm {
+    TQLLabel lblTCountingFrm{"lblTCountingFrm", "原文"};  // translated by the resource library
+    TQLLabel lblName{"lblName", "戶名"};
+    TQLButton btnQuery{"btnQuery", "查询[&Q]"};              // mapped
+    TQLListView lvResult{"lvResult"};
+    TQLRadioGroup rgKind{"rgKind", "種類"};
+    TQLLabel lblOdd{"lblOdd", "这"};  // no Big5 form the library knows: kept, not blanked
+    TBig5Frm() {
+      SetCaption("測試窗口");
+      lblName.SetHint("請輸入戶名");
+      lvResult.SetColumns("BACNBR; ACTNAM", {"帳號", "帳號名稱"});
+      rgKind.SetItems({"對公", "對私"});
+      rgKind.SetItemIndex(1);
+      for (TQLControl* c : std::initializer_list<TQLControl*>{&lblTCountingFrm, &lblName, &btnQuery, &lvResult,
+                                                              &rgKind, &lblOdd})
+        Root().Add(*c);
+    }
+  } window;
+  window.Show();
+  headless_->AdvanceTime(kInitTimerIntervalMs);
+
+  EXPECT_EQ(window.Caption(), GbkToBig5("測試窗口"));
+  EXPECT_EQ(hostMessages_.back().Message, 1332u);
+  EXPECT_EQ(hostMessages_.back().Text, GbkToBig5("測試窗口"));
+  EXPECT_EQ(window.lblTCountingFrm.Caption(), "words");
+  EXPECT_EQ(window.lblName.Caption(), GbkToBig5("戶名"));
+  EXPECT_EQ(window.lblName.Hint(), GbkToBig5("請輸入戶名"));
+  EXPECT_EQ(window.btnQuery.Caption(), GbkToBig5("查詢[&Q]"));
+  EXPECT_EQ(window.btnQuery.Accelerator(), 'Q');
+  EXPECT_EQ(window.lvResult.Columns()[1].Caption, GbkToBig5("帳號名稱"));
+  EXPECT_EQ(window.rgKind.Caption(), GbkToBig5("種類"));
+  EXPECT_EQ(window.rgKind.Items()[0], GbkToBig5("對公"));
+  EXPECT_EQ(window.rgKind.ItemIndex(), 1);
+  EXPECT_EQ(window.lblOdd.Caption(), "这");
+  window.Close();
+
+  // Simplified Chinese: the texts stay as the window declares them.
+  fake_->charset = 936;
+  TBig5Frm gbk;
+  gbk.Create();
+  EXPECT_EQ(gbk.btnQuery.Caption(), "查询[&Q]");
+  EXPECT_EQ(gbk.lvResult.Columns()[0].Caption, "帳號");
 }

@@ -169,3 +169,32 @@ TEST(CodePage, ConvertsFromManyThreadsAtOnce) {
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+TEST(CodePage, TraditionalBig5ForAnOperatorInTaiwan) {
+  struct Row {
+    const char* label;
+    std::string gbk;
+    std::string big5;
+  };
+  const Row rows[] = {
+      {"simplified characters take their traditional forms", "经办账户查询", GbkToBig5("經辦賬戶查詢")},
+      {"traditional characters stay", "經辦 資金", GbkToBig5("經辦 資金")},
+      {"ASCII and markup pass", "<ERRMSG>付款 100.00 元</ERRMSG>", GbkToBig5("<ERRMSG>付款 100.00 元</ERRMSG>")},
+      {"Taiwan forms", "为台湾", GbkToBig5("為臺灣")},
+      {"a character without a Big5 form becomes a question mark", "あ号", "?" + GbkToBig5("號")},
+      {"empty", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::string out = "untouched";
+    std::string error;
+    EXPECT_TRUE(GbkToTraditionalBig5(row.gbk, out, error)) << error;
+    EXPECT_EQ(out, row.big5);
+  }
+
+  std::string out = "untouched";
+  std::string error;
+  EXPECT_FALSE(GbkToTraditionalBig5("ab\xD6", out, error));
+  EXPECT_EQ(out, "untouched");
+  EXPECT_EQ(error, "invalid GBK text at byte 2");
+}

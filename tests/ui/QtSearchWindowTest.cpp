@@ -10,6 +10,8 @@
 
 #include "business/TSearchOutAccFrm.h"
 #include "controls/ListView.h"
+#include "platform/CodePage.h"
+#include "platform/SystemCodePage.h"
 #include "tests/ui/DemoServerFixture.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtTypedEdit.h"
@@ -127,5 +129,51 @@ TEST_F(QtSearchWindowTest, TheAcceleratorQueriesEveryPageAndAFailureIsShown) {
   EXPECT_EQ(messages_[0].Flags & MB_ICONMASK, MB_ICONERROR);
   EXPECT_EQ(messages_[0].Caption.toStdString(), "账号查询帮助");
   EXPECT_EQ(table->model()->rowCount(), rows);
+  window.Close();
+}
+
+TEST_F(QtSearchWindowTest, AnOperatorInTaiwanReadsTraditionalCharactersOfWindowAndServer) {
+  // Code page 950: the module speaks Big5 to the host; the window has no
+  // translations and the demo data are simplified Chinese.
+  setenv("KV_CHARSET", "950", 1);
+  SetSystemCodePage(950);
+  struct TRestore {
+    ~TRestore() {
+      setenv("KV_CHARSET", "936", 1);
+      SetSystemCodePage(936);
+    }
+  } restore;
+  // The installation's tables of a traditional-Chinese client are Big5.
+  std::string currencies;
+  std::string error;
+  ASSERT_TRUE(GbkToTraditionalBig5(CurrencyTable(), currencies, error)) << error;
+  client_->SetTable("SysProp::PubParam", QLString(currencies));
+
+  TSearchOutAccFrm window;
+  TQtFormView* view = Open(window);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->windowTitle().toStdString(), "賬號查詢幫助");
+  EXPECT_EQ(view->findChild<QLabel*>("edCLTNBRCaption")->text().toStdString(), "客戶號：");
+  EXPECT_EQ(Widget<QPushButton>(view, "btnQuery")->text().toStdString(), "查詢[&Q]");
+  auto* table = Widget<QTableView>(view, "lvResult");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "賬號名稱");
+  // The code tables came from the server's simplified texts.
+  EXPECT_NE(Widget<QComboBox>(view, "cbxBACTYP")->findText(QStringLiteral("01-基本存款賬戶")), -1);
+
+  auto* client = Widget<TQtTypedEdit>(view, "edCLTNBR");
+  client->setFocus();
+  TypeKeys(client, QStringLiteral("K101"));
+  QTest::mouseClick(Widget<QPushButton>(view, "btnQuery"), Qt::LeftButton);
+  EXPECT_TRUE(messages_.empty()) << Utf8(messages_.front().Text);
+  ASSERT_EQ(table->model()->rowCount(), 4);
+  int row = RowOf(table, "755912345710101");
+  ASSERT_GE(row, 0);
+  auto cell = [&](int column) { return table->model()->index(row, column).data().toString().toStdString(); };
+  EXPECT_EQ(cell(2), "科維華南貿易有限公司");
+  EXPECT_EQ(cell(3), "啟明銀行");
+  EXPECT_EQ(cell(4), "人民幣");
+  EXPECT_EQ(cell(5), "基本存款賬戶");
+  EXPECT_EQ(view->findChild<QStatusBar*>()->findChild<QLabel*>("panel1")->text().toStdString(), "共 4 筆");
   window.Close();
 }

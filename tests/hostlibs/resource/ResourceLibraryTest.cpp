@@ -112,7 +112,7 @@ TEST_F(ResourceLibraryTest, CurrentCharsetFromTheSettings) {
   EXPECT_EQ(Charset(), 950);
 }
 
-TEST_F(ResourceLibraryTest, GbAndBig5ConversionsFailRatherThanGuess) {
+TEST_F(ResourceLibraryTest, GbToBig5WritesSimplifiedCharactersTraditionallyAndBig5ToGbKeepsThem) {
   auto convert = [&](const char* entry, const std::string& text) {
     return Block([&](char** b, int* l) {
       return Entry<QLLdbConvert>(entry)(text.data(), static_cast<int>(text.size()), b, l);
@@ -122,8 +122,12 @@ TEST_F(ResourceLibraryTest, GbAndBig5ConversionsFailRatherThanGuess) {
   EXPECT_EQ(convert("Big52GB", big5), std::string("經辦 A1"));
   EXPECT_EQ(convert("GB2Big5", "經辦 A1"), big5);
   EXPECT_EQ(convert("GB2Big5", ""), "");
-  // "经" exists only in simplified Chinese: Big5 has no such character.
-  EXPECT_EQ(convert("GB2Big5", "经办"), std::nullopt);
+  // Simplified characters, which Big5 lacks, in their traditional forms.
+  EXPECT_EQ(convert("GB2Big5", "经办 账户"), Big5("經辦 賬戶"));
+  // A traditional request reaches the server as the same characters in GBK.
+  EXPECT_EQ(convert("Big52GB", Big5("經辦 賬戶")), std::string("經辦 賬戶"));
+  // Not GBK at all: nothing to convert.
+  EXPECT_EQ(convert("GB2Big5", std::string("\x81", 1)), std::nullopt);
 }
 
 TEST_F(ResourceLibraryTest, MappedStringsAndWindowTexts) {
