@@ -345,6 +345,7 @@ void TPaymentFrm::cbxPayModChange() {
 void TPaymentFrm::ApplyControlInfo() {
   const QLString payType = PayType();
   if (payType.empty()) return;
+  cbPAYSON.SetEnabled(true);
   try {
     QLPropertyVector items, details;
     PublicMethod().QueryCtrlInfo(payerBankType_, payType, items, details);
@@ -353,6 +354,11 @@ void TPaymentFrm::ApplyControlInfo() {
     PublicMethod::SetCtrlState(target, rules_, BuildRecord());
   } catch (const TException& e) {
     ShowErrorText(e.Message);
+  }
+  // A bank that takes no urgent payments for the payer account.
+  if (bankConfig_.GetValue("URGENT").Trim().UpperCase() == "N") {
+    cbPAYSON.SetChecked(false);
+    cbPAYSON.SetEnabled(false);
   }
   // The insurance panel belongs to the sub-business type.
   pnlInsurance.SetVisible(cbxBusType.Visible() && cbxBusType.Key() != "0" && !cbxBusType.Key().empty());
@@ -461,23 +467,18 @@ void TPaymentFrm::QueryPayerAccount() {
 }
 
 void TPaymentFrm::RebuildPayChannels() {
-  // The channels the account allows: the bank's settings name them
-  // ("OPRMOD": codes separated by ";" or ","); otherwise the standard list,
-  // without the direct link for an account not connected to it (BCPFLG "N")
-  // and without online banking for an account of no banking version.
-  QLStringVector allowed;
-  const QLString configured = bankConfig_.GetValue("OPRMOD");
-  if (!configured.empty())
-    for (const QLString& code : SplitText(configured.Replace(",", ";"), ";"))
-      if (!code.Trim().empty()) allowed.push_back(code.Trim());
-  const QLString direct = payerAccount_.GetValue("BCPFLG").Trim().UpperCase();
+  // The channels the account allows: the direct link ("3") only where the
+  // bank takes direct-link submission for it (the bank setting DIRECT, else
+  // the account's BCPFLG), online banking ("2") not for an account of no
+  // banking version (VERSON "0").
+  QLString direct = bankConfig_.GetValue("DIRECT").Trim().UpperCase();
+  if (direct.empty()) direct = payerAccount_.GetValue("BCPFLG").Trim().UpperCase();
   const QLString version = payerAccount_.GetValue("VERSON").Trim();
   std::vector<TComboItem> items;
   for (const QLProperty& param : ModuleSysParamSource().SysParamAll("APOPRMOD")) {
     const QLString code = param.GetValue("PamPamSub").Trim();
-    if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), code) == allowed.end()) continue;
-    if (allowed.empty() && code == "3" && direct == "N") continue;
-    if (allowed.empty() && code == "2" && version == "0") continue;
+    if (code == "3" && direct == "N") continue;
+    if (code == "2" && version == "0") continue;
     items.push_back(TComboItem{code, QLString(param.GetValue("PamPamNam") + param.GetValue("PamPamExt")).Trim(), param});
   }
   cbxOPRMOD.SetItems(std::move(items));
@@ -487,11 +488,16 @@ void TPaymentFrm::RebuildPayChannels() {
 void TPaymentFrm::RebuildTransferMethods() {
   const QLString bank = payerBankType_;
   const bool shown = bank == "CCB" || bank == "HXB" || bank == "ZKC";
-  QLString group = "APTRAST1";
-  if (bank == "CCB") group = "APTRAST3";
-  if (bank == "HXB") group = "APTRAST4";
-  // A ZKC account connected by direct link offers that link's methods.
-  if (bank == "ZKC") group = IsFlagSet(payerAccount_.GetValue("BCPFLG")) ? "APTRAST5" : "APTRAST2";
+  // The bank's setting names the table (a ZKC account: APTRAST2, or
+  // APTRAST5 where it is connected by direct link); without one the bank
+  // type decides.
+  QLString group = bankConfig_.GetValue("TRASTYTBL").Trim();
+  if (group.empty()) {
+    group = "APTRAST1";
+    if (bank == "CCB") group = "APTRAST3";
+    if (bank == "HXB") group = "APTRAST4";
+    if (bank == "ZKC") group = IsFlagSet(payerAccount_.GetValue("BCPFLG")) ? "APTRAST5" : "APTRAST2";
+  }
   FillParameterBox(cbxTRASTY, group);
   // An account that records the interbank number keeps to the ordinary and
   // real-time methods, the ones that carry it.

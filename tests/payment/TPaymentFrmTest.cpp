@@ -498,6 +498,36 @@ TEST_F(PaymentFrmTest, BatchAddHandsEachRecordOverAndClearsWithThePayerKept) {
   window.Close();
 }
 
+TEST_F(PaymentFrmTest, ChangeSavesTheStoredBusinessAndEndsWithOk) {
+  QLProperty stored = Record({{"BUSNBR", "B0000009"}, {"OPRTYP", "202"}, {"PAYTYP", "2"}, {"CLTACC", "755900000001"},
+                              {"CCYNBR", "10"}, {"ACTSEQ", "1"}, {"CLTNBR", "C001"}, {"TRSAMT", "100.00"},
+                              {"TRSUSE", "货款"}, {"REVACC", "6222000011112222"}, {"REVNAM", "启明科技"},
+                              {"REVBNK", "工行深圳分行"}, {"BNKTYP", "ICB"}, {"OPRMOD", "1"}});
+  TPaymentFrm window;
+  window.SetOpener(TPaymentMode::Change, nullptr, stored);
+  headless_->SetModalHandler([&](TWindowModel& shown) {
+    if (&shown != &window) {
+      confirmations_.push_back(S(shown.Caption()));
+      return IDOK;
+    }
+    headless_->AdvanceTime(kInitTimerIntervalMs);
+    EXPECT_EQ(S(window.cbxPTOPAYTYP.Key()), "2");
+    window.medPTOTRSAMT.SetText("300.00");
+    Answer(Reply("0000000", Duplicate(false)));
+    Answer(Reply("0000000", Saved("0000000", "B0000010")));
+    window.btnAdd.Click();
+    return 0;
+  });
+  EXPECT_EQ(window.ShowModal(), IDOK);
+  EXPECT_EQ(confirmations_.size(), 1u);
+  QLProperty sent;
+  ASSERT_TRUE(LastSent("APPAYSAV").GetRecord("APPAYSAVX", 0, sent));
+  EXPECT_EQ(S(sent.GetValue("TRSAMT")), "300.00");
+  EXPECT_EQ(S(sent.GetValue("PAYTYP")), "2");
+  EXPECT_EQ(S(sent.GetValue("BUSNBR")), "B0000009");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"APPUB38  ;B0000010"});
+}
+
 // ---------------------------------------------------------------------------
 // Payer and payee look-ups.
 
@@ -508,6 +538,10 @@ TEST_F(PaymentFrmTest, ThePayerAccountBringsItsDetailsAndChannels) {
                                {"CCYNBR", "10"}, {"ACTSEQ", "2"}, {"AVLBAL", "88.50"}, {"BCPFLG", "N"},
                                {"LUPDAT", "20090305"}, {"LUPTIM", "101500"}});
   Answer(Reply("0000000", Section("ACBNKQYRZ", details)));
+  QLIniPlus settings;
+  settings.SetSection("ACBNKCFGY", QLPropertyVector{Record({{"PARCOD", "TRASTYTBL"}, {"BNKINF", "APTRAST2"}}),
+                                                    Record({{"PARCOD", "URGENT"}, {"BNKINF", "N"}})});
+  Answer(Reply("0000000", settings));
   window.edPTOBNKIAC.SetText("755900000009");
   window.edPTOBNKIACExit();
 
@@ -522,7 +556,9 @@ TEST_F(PaymentFrmTest, ThePayerAccountBringsItsDetailsAndChannels) {
   EXPECT_EQ(window.cbxOPRMOD.IndexOfKey("3"), -1);
   EXPECT_GE(window.cbxOPRMOD.IndexOfKey("1"), 0);
   EXPECT_TRUE(window.cbxTRASTY.Visible());
-  EXPECT_EQ(window.cbxTRASTY.Count(), 3);
+  EXPECT_EQ(window.cbxTRASTY.Count(), 3);  // the table the bank's setting names
+  // The bank takes no urgent payments for this account.
+  EXPECT_FALSE(window.cbPAYSON.Enabled());
   EXPECT_EQ(S(window.BuildRecord().GetValue("ACTSEQ")), "2");
   window.Close();
 }
