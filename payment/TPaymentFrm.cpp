@@ -98,6 +98,8 @@ TPaymentFrm::TPaymentFrm() {
   btnQryBnkPrm.OnClick = [this](TQLButton&) { btnQryBnkPrmClick(); };
   btnAutoBnkPrm.OnClick = [this](TQLButton&) { btnAutoBnkPrmClick(); };
   btnPlnClear.OnClick = [this](TQLButton&) { btnPlnClearClick(); };
+  btnPlnHelp.OnClick = [this](TQLButton&) { btnPlnHelpClick(); };
+  cbxRATCOD.OnChange = [this](TQLComboBox&) { cbxRATCODChange(); };
   lvBankName.OnDblClick = [this](TQLListView&) { lvBankNameDblClick(); };
   lvThirdPart.OnDblClick = [this](TQLListView&) { lvThirdPartDblClick(); };
 }
@@ -306,11 +308,36 @@ void TPaymentFrm::InitCapitalPlan() {
   btnPlnClear.SetVisible(planInUse_ && !planCombo_);
   cbxRATCOD.SetVisible(planCombo_);
   edRATCOD.CanBeEmpty = canBeEmpty;
-  cbxRATCOD.CanBeEmpty = canBeEmpty;
+  // Without the combo the read-only field carries the requirement; the
+  // combo then only offers the items to choose from.
+  cbxRATCOD.CanBeEmpty = planCombo_ ? canBeEmpty : true;
   if (planCombo_) PublicMethod().InitCapitalPlanCbx(cbxRATCOD, QLString());
-  // A plan chosen in a tree of items needs the plan selection window of the
-  // centralised payments; until then the plan is chosen from the list.
-  btnPlnHelp.SetEnabled(false);
+}
+
+void TPaymentFrm::btnPlnHelpClick() {
+  QLString customer = payerAccount_.GetValue("CLTNBR");
+  if (customer.empty()) customer = GetSessionValue("CorpInfo.CltNbr");
+  QLProperty planItems;
+  try {
+    PublicMethod().QueryCapital(customer, planItems);
+  } catch (const TException& e) {
+    ShowErrorText(e.Message);
+    return;
+  }
+  std::vector<TComboItem> items;
+  for (const auto& [code, name] : planItems) items.push_back(TComboItem{code, name, QLProperty()});
+  cbxRATCOD.SetItems(std::move(items));
+  cbxRATCOD.SetVisible(true);
+}
+
+void TPaymentFrm::cbxRATCODChange() {
+  if (planCombo_ || filling_ || cbxRATCOD.ItemIndex() < 0) return;
+  plan_.clear();
+  plan_["ITMNBR"] = cbxRATCOD.Key();
+  plan_["ITMNAM"] = cbxRATCOD.Value();
+  edRATCOD.SetText(cbxRATCOD.Value() + " (" + cbxRATCOD.Key() + ")");
+  pnlEntry.NodeOf(edRATCOD)->Notify(TControlProperty::Text);
+  cbxRATCOD.SetVisible(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -924,7 +951,8 @@ void TPaymentFrm::FillFromRecord(const QLProperty& record) {
   cbxCRSITF.SetFlagText(record.GetValue("CRSITF"));
   if (planCombo_) choose(cbxRATCOD, record.GetValue("ITMNBR"));
   for (const char* key : {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"}) plan_[key] = record.GetValue(key);
-  put(edRATCOD, record.GetValue("PLNNBR"));
+  if (!planCombo_ && !record.GetValue("ITMNBR").empty())
+    put(edRATCOD, record.GetValue("ITMNAM") + " (" + record.GetValue("ITMNBR") + ")");
   filling_ = false;
   pnlInsurance.SetVisible(cbxBusType.Visible() && cbxBusType.Key() != "0" && !cbxBusType.Key().empty());
 }
@@ -984,7 +1012,10 @@ void TPaymentFrm::Submit() {
       return;
     case TPaymentMode::BatchEdit:
       HandToOpener(record);
-      Close();
+      if (IsModal())
+        SetModalResult(IDOK);
+      else
+        Close();
       return;
     case TPaymentMode::Entry:
     case TPaymentMode::Change:

@@ -134,6 +134,8 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void btnQryBnkPrmClick() { QueryBankNumbers(false); }
   void btnAutoBnkPrmClick() { QueryBankNumbers(true); }
   void btnPlnClearClick();
+  void btnPlnHelpClick();
+  void cbxRATCODChange();
   void lvThirdPartDblClick();
 
   // ---- What the window holds and builds (tests, openers).

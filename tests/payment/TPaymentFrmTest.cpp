@@ -49,7 +49,7 @@ class PaymentFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
-    SetSysParams(Group("APPAYMOD", {{"202", "对外支付"}, {"204", "集团内部调拨"}, {"206", "银行汇票"}}) +
+    params_ = (Group("APPAYMOD", {{"202", "对外支付"}, {"204", "集团内部调拨"}, {"206", "银行汇票"}}) +
                  Group("APPAYTY2", {{"1", "转账"}, {"2", "电汇"}}) +
                  Group("APBNKTYP", {{"QOR", "启明银行"}, {"ICB", "中国工商银行"}, {"PDB", "浦发银行"},
                                     {"ZKC", "中科银行"}}) +
@@ -59,7 +59,8 @@ class PaymentFrmTest : public TemplateTest {
                  Group("APRECTP2", {{"1", "集团成员账户"}, {"3", "内部户"}}) +
                  Group("APTRAST2", {{"0", "普通"}, {"1", "实时"}, {"9", "其他"}}) +
                  Group("APEXPBUS", {{"0", "普通"}, {"1", "理赔"}}) + Group("APINNPAY", {{"ISINNPAY", "Y"}}) +
-                 Group("APCENFLG", {{"REFNEED", "N"}}) + Group("APCAPPLN", {{"HASOPR", "N"}}));
+                 Group("APCENFLG", {{"REFNEED", "N"}}));
+    SetSysParams(params_ + Group("APCAPPLN", {{"HASOPR", "N"}}));
     client_->SetValue("LoginInfo.AccDate", "20090305");
     headless_->SetHostHandler(&opener_, [this](unsigned message, uintptr_t wParam, intptr_t) -> intptr_t {
       openerMessages_.push_back(message);
@@ -142,6 +143,7 @@ class PaymentFrmTest : public TemplateTest {
     return Section("APPAYSAVZ", Record({{"ERRCOD", code}, {"BUSNBR", busnbr}, {"ERRMSG", message}}));
   }
 
+  std::string params_;  // the groups every test has, without APCAPPLN
   int opener_ = 0;
   std::vector<unsigned> openerMessages_;
   std::vector<QLProperty> openerRecords_;
@@ -526,6 +528,34 @@ TEST_F(PaymentFrmTest, ChangeSavesTheStoredBusinessAndEndsWithOk) {
   EXPECT_EQ(S(sent.GetValue("PAYTYP")), "2");
   EXPECT_EQ(S(sent.GetValue("BUSNBR")), "B0000009");
   EXPECT_EQ(Messages(), std::vector<std::string>{"APPUB38  ;B0000010"});
+}
+
+TEST_F(PaymentFrmTest, ARequiredCapitalPlanItemIsChosenFromTheCustomersItems) {
+  SetSysParams(params_ + Group("APCAPPLN", {{"HASOPR", "Y"}, {"PLANTYPE", "1"}, {"CANEMPTY", "N"}}));
+  TPaymentFrm window;
+  Open(window);
+  ChoosePayer(window);
+  EnterPayment(window);
+  confirmAnswer_ = IDCANCEL;
+  ASSERT_TRUE(window.btnPlnHelp.Visible());
+  window.btnAdd.Click();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"BLBTP01  ;资金预算编号"});
+
+  QLIniPlus items;
+  items.SetSection("PLPLNPARY", QLPropertyVector{Record({{"ITMNBR", "P01"}, {"ITMNAM", "采购支出"}}),
+                                                 Record({{"ITMNBR", "P02"}, {"ITMNAM", "工程支出"}})});
+  Answer(Reply("0000000", items));
+  window.btnPlnHelp.Click();
+  EXPECT_EQ(S(LastSent("PLCUIQRY").GetValue("PLCUIQRYI", "CLTNBR")), "C001");
+  ASSERT_EQ(window.cbxRATCOD.Count(), 2);
+  window.cbxRATCOD.SelectKey("P02");
+  EXPECT_EQ(S(window.edRATCOD.Text()), "工程支出 (P02)");
+  const QLProperty record = window.BuildRecord();
+  EXPECT_EQ(S(record.GetValue("ITMNBR")), "P02");
+  EXPECT_EQ(S(record.GetValue("ITMNAM")), "工程支出");
+  window.btnAdd.Click();
+  EXPECT_EQ(confirmations_.size(), 1u);
+  window.Close();
 }
 
 // ---------------------------------------------------------------------------
