@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include "business/ModuleLog.h"
+#include "business/TTemplateFrm.h"
 #include "controls/Container.h"
 #include "controls/Form.h"
 #include "module/HostWindow.h"
@@ -194,4 +196,99 @@ TEST_F(QtCounterWindowTest, WindowsBecomeTabsCaptionedByTheirWindowAndHostTextsS
   EXPECT_EQ(main.Tabs()->tabText(0).toStdString(), "查询");
   windows_->CloseWindow(framed);
   EXPECT_EQ(main.Tabs()->count(), 0);
+}
+
+namespace {
+
+// A module window as the template makes it, placed by the counter.
+class TNoticeFrm : public TTemplateFrm {
+ public:
+  TNoticeFrm(const char* caption, bool embedded) {
+    SetCaption(Gbk(caption));
+    Width = 420;
+    Height = 300;
+    Borderless = embedded;
+    Root().Add(pnlBody);
+  }
+  QLString ClassName() const override { return "TNoticeFrm"; }
+  TQLPanel pnlBody{"pnlBody"};
+};
+
+long Count(const std::vector<QLString>& log, const char* prefix) {
+  return std::count_if(log.begin(), log.end(), [&](const QLString& line) { return line.starts_with(prefix); });
+}
+
+}  // namespace
+
+TEST_F(QtCounterWindowTest, ModuleWindowsInTabsTellTheHostOfSizeChangesAndActivation) {
+  TQtCounterWindow main(*windows_, QLString(), {});
+  main.resize(900, 600);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  TNoticeFrm embedded("付款", true);
+  TNoticeFrm framed("查询", false);
+  ClearModuleLog();
+  embedded.Show();
+  // The tab that comes to the front is the window the operator now works in.
+  EXPECT_EQ(Count(RecentModuleLog(), "Send WM_ACTIVATE 320"), 1);
+  framed.Show();
+  QApplication::processEvents();
+  ASSERT_EQ(main.Tabs()->count(), 2);
+  EXPECT_EQ(Count(RecentModuleLog(), "Send WM_ACTIVATE 320"), 2);
+
+  // Back to the first tab: one activation, of that window.
+  ClearModuleLog();
+  main.Tabs()->setCurrentIndex(0);
+  EXPECT_EQ(RecentModuleLog(), (std::vector<QLString>{"Send WM_ACTIVATE 320 Message"}));
+
+  // The embedded window fills its tab: when the counter grows, so does the
+  // window, and the host hears its new size (1333).
+  TQtFormView* view = windows_->ViewOf(embedded);
+  ASSERT_NE(view, nullptr);
+  ClearModuleLog();
+  main.resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_GE(Count(RecentModuleLog(), "Send WM_CHANGESIZE"), 1);
+  EXPECT_EQ(embedded.Width, view->width());
+  EXPECT_EQ(embedded.Height, view->height());
+
+  // A framed window changes size with its frame.
+  main.Tabs()->setCurrentIndex(1);
+  TQtFormView* framedView = windows_->ViewOf(framed);
+  ASSERT_NE(framedView, nullptr);
+  ClearModuleLog();
+  framedView->parentWidget()->resize(500, 380);
+  QApplication::processEvents();
+  EXPECT_EQ(Count(RecentModuleLog(), "Send WM_CHANGESIZE"), 1);
+  EXPECT_EQ(framed.Width, framedView->width());
+  EXPECT_LT(framed.Width, 500);  // the client area, inside the frame
+
+  // The same size again tells nothing.
+  ClearModuleLog();
+  framedView->parentWidget()->resize(500, 380);
+  QApplication::processEvents();
+  EXPECT_EQ(Count(RecentModuleLog(), "Send WM_CHANGESIZE"), 0);
+
+  embedded.Close();
+  framed.Close();
+  QApplication::processEvents();
+}
+
+TEST_F(QtCounterWindowTest, AModuleWindowOnItsOwnTellsTheHostOfSizeChangesAndActivationOnce) {
+  TNoticeFrm window("查询", false);
+  window.Show();
+  TQtFormView* view = windows_->ViewOf(window);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isWindow());
+  ClearModuleLog();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  EXPECT_EQ(Count(RecentModuleLog(), "Send WM_ACTIVATE 320"), 1);
+
+  ClearModuleLog();
+  view->resize(640, 410);
+  QApplication::processEvents();
+  EXPECT_EQ(RecentModuleLog(), (std::vector<QLString>{"Send WM_CHANGESIZE  bef:420*300 after: 640*410"}));
+  window.Close();
+  QApplication::processEvents();
 }

@@ -107,6 +107,19 @@ TQtCounterWindow::TQtCounterWindow(TQtWindowSystem& windows, const QLString& men
     }
   });
 
+  // The tab that comes to the front holds the window the operator now
+  // works in: it is activated as a window of its own would be.
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    QWidget* page = tabs_->widget(index);
+    for (const auto& entry : pages_) {
+      if (page != nullptr && entry.second == page) {
+        auto* view = const_cast<TQtFormView*>(entry.first);
+        if (view->IsModelAlive()) view->Hooks().Activated();
+        return;
+      }
+    }
+  });
+
   hostText_ = new QLabel(this);
   hostText_->setObjectName(QStringLiteral("lblHostText"));
   statusBar()->addWidget(hostText_, 1);
@@ -154,11 +167,15 @@ bool TQtCounterWindow::Place(TWindowModel& window, TQtFormView& view) {
     frame->show();
     page = area;
   }
-  pages_[&view] = page;
   lastPlaced_ = &view;
   // Until the window tells its caption (1332) the tab shows its title.
+  // The first tab becomes current as it is added, before it is known here.
   int index = tabs_->addTab(page, ToQt(window.Caption()));
-  tabs_->setCurrentIndex(index);
+  pages_[&view] = page;
+  if (tabs_->currentIndex() == index)
+    view.Hooks().Activated();
+  else
+    tabs_->setCurrentIndex(index);
   view.FocusActiveControl();
   return true;
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -717,4 +718,17 @@ bool TQtFormView::eventFilter(QObject* watched, QEvent* event) {
     if (virtualKey != 0 && key->modifiers() == Qt::NoModifier && HandleNavigationKey(virtualKey)) return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TQtFormView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (*alive_) hooks_->Resized(event->size().width(), event->size().height());
+}
+
+bool TQtFormView::event(QEvent* event) {
+  // Qt tells every visible widget of a window that becomes active, so a
+  // view embedded in the counter's tab or in a dialog hears it too; a view
+  // standing on its own is the window system's to watch.
+  if (event->type() == QEvent::WindowActivate && *alive_ && isVisible() && !isWindow()) hooks_->Activated();
+  return QWidget::event(event);
 }

@@ -68,6 +68,11 @@ class TQtFormView : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window's size is the view's, wherever the view stands (a tab, a
+  // frame, a dialog, a window of its own); the view's window becoming the
+  // active one activates the window.
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   struct TBinding {
