@@ -77,8 +77,11 @@ TPaymentFrm::TPaymentFrm() {
   cbxPayMod.OnChange = [this](TQLComboBox&) {
     if (!filling_ && Initialized()) cbxPayModChange();
   };
-  edPTOBNKIAC.OnExit = [this](TQLEdit&) { edPTOBNKIACExit(); };
-  edPTOREVACC.OnExit = [this](TQLEdit&) { edPTOREVACCExit(); };
+  // Leaving the payer or payee account asks the server, unless the
+  // operator is on the way out: the look-up waits until the focus has
+  // landed (RunPendingExit).
+  edPTOBNKIAC.OnExit = [this](TQLEdit&) { DeferExit(&TPaymentFrm::edPTOBNKIACExit); };
+  edPTOREVACC.OnExit = [this](TQLEdit&) { DeferExit(&TPaymentFrm::edPTOREVACCExit); };
   edPTOREVACC.OnChange = [this](TQLEdit&) { edPTOREVACCChange(); };
   edPTOREVNAM.OnChange = [this](TQLEdit&) { edPTOREVACCChange(); };
   edBRDNBR.OnExit = [this](TQLEdit&) { edBRDNBRExit(); };
@@ -104,7 +107,32 @@ TPaymentFrm::TPaymentFrm() {
   lvThirdPart.OnDblClick = [this](TQLListView&) { lvThirdPartDblClick(); };
 }
 
-TPaymentFrm::~TPaymentFrm() = default;
+TPaymentFrm::~TPaymentFrm() {
+  if (exitTimer_ != 0) WindowSystem().KillTimer(exitTimer_);
+}
+
+void TPaymentFrm::DeferExit(void (TPaymentFrm::*handler)()) {
+  if (filling_) return;
+  RunPendingExit();
+  pendingExit_ = handler;
+  if (exitTimer_ == 0) exitTimer_ = WindowSystem().SetTimer(10, [this] { RunPendingExit(); });
+}
+
+void TPaymentFrm::RunPendingExit() {
+  if (exitTimer_ != 0) {
+    WindowSystem().KillTimer(exitTimer_);
+    exitTimer_ = 0;
+  }
+  void (TPaymentFrm::*handler)() = pendingExit_;
+  pendingExit_ = nullptr;
+  if (handler == nullptr || !IsShowing()) return;
+  // Skipped when the operator leaves for the exit or clear button, and the
+  // payee look-up when the operator goes to choose from the payee list.
+  const TQLControl* target = ActiveControl();
+  if (target == &btnExit || target == &btnDelList) return;
+  if (handler == &TPaymentFrm::edPTOREVACCExit && target == &lvThirdPart) return;
+  (this->*handler)();
+}
 
 void TPaymentFrm::SetUpControls() {
   SetUpBox(cbxPayMod, "OPRTYP", "APPAYMOD", true);
@@ -997,6 +1025,8 @@ void TPaymentFrm::CheckPayment() {
 void TPaymentFrm::btnAddClick() { Submit(); }
 
 void TPaymentFrm::Submit() {
+  // A look-up the operator's last Tab asked for comes first.
+  RunPendingExit();
   try {
     CheckFields(pnlEntry);
     CheckPayment();

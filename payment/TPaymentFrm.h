@@ -164,6 +164,8 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void InitFormData() override;
 
  private:
+  void DeferExit(void (TPaymentFrm::*handler)());
+  void RunPendingExit();
   void SetUpControls();
   void Arrange();
   void InitCapitalPlan();
@@ -201,4 +203,6 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   std::vector<TCtrlRule> rules_;
   QLString payInfoPage_;
   bool filling_ = false;      // fields are being filled by the window itself
+  void (TPaymentFrm::*pendingExit_)() = nullptr;  // a look-up waiting for the focus to land
+  int exitTimer_ = 0;
 };

@@ -593,6 +593,26 @@ TEST_F(PaymentFrmTest, ThePayerAccountBringsItsDetailsAndChannels) {
   window.Close();
 }
 
+TEST_F(PaymentFrmTest, LeavingForTheExitOrClearButtonAsksNothing) {
+  TPaymentFrm window;
+  Open(window);
+  for (TQLButton* button : {&window.btnExit, &window.btnDelList}) {
+    ASSERT_TRUE(window.FocusControl(window.edPTOBNKIAC));
+    window.edPTOBNKIAC.SetText("755900000001");
+    ASSERT_TRUE(window.FocusControl(*button));
+    headless_->AdvanceTime(100);
+    EXPECT_EQ(Exchanges("ACBNKQYR"), 0u);
+  }
+  // Leaving for any other field asks for the account's details.
+  ASSERT_TRUE(window.FocusControl(window.edPTOBNKIAC));
+  Answer(Reply("0000000", Section("ACBNKQYRZ", Record({{"BACNBR", "755900000001"}, {"BLGBNK", "QOR"}}))));
+  ASSERT_TRUE(window.FocusControl(window.cbxPTOPAYTYP));
+  headless_->AdvanceTime(100);
+  EXPECT_EQ(Exchanges("ACBNKQYR"), 1u);
+  EXPECT_EQ(S(window.PayerBankType()), "QOR");
+  window.Close();
+}
+
 TEST_F(PaymentFrmTest, SavedPayeesFillThePayeeOrOfferTheList) {
   TPaymentFrm window;
   Open(window);
