@@ -170,12 +170,40 @@ void* TFileManage::CryptHandle() const {
   return Globals().Crypt != nullptr ? Globals().Crypt->Handle() : nullptr;
 }
 
+// An installation may list a layout's columns in one record ("COLUMNS=A,B"),
+// each caption in a record of its own ("A=caption"), instead of one FIELD
+// record per column; the library reads only the latter.
+static QLPropertyVector InstalledLayout(const QLPropertyVector& records) {
+  QLString list;
+  QLProperty values;
+  for (const QLProperty& record : records)
+    for (const auto& [key, value] : record) {
+      values[key] = value;
+      if (QLString(key).Trim() == "COLUMNS") list = value;
+    }
+  if (list.Trim().empty()) return records;
+  QLPropertyVector layout;
+  if (!values.GetValue("SHEET").Trim().empty()) layout.push_back(QLProperty{{"SHEET", values.GetValue("SHEET").Trim()}});
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == QLString::npos) end = list.size();
+    const QLString field = QLString(list.substr(start, end - start)).Trim();
+    if (!field.empty()) {
+      const QLString caption = values.GetValue(field).Trim();
+      layout.push_back(QLProperty{{"FIELD", field}, {"CAPTION", caption.empty() ? field : caption}});
+    }
+    start = end + 1;
+  }
+  return layout;
+}
+
 QLString TFileManage::LayoutText(const QLString& formatName) {
   QLString installed;
   QLIniPlus definitions = GetSharedTable(kInstalledFormats);
   if (definitions.GetRecordCount(formatName) > 0) {
     QLIniPlus one;
-    one.SetSection(formatName, definitions.GetSection(formatName));
+    one.SetSection(formatName, InstalledLayout(definitions.GetSection(formatName)));
     installed = one.ToString();
   }
   std::array<char, 256> err{};

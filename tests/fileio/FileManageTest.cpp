@@ -385,6 +385,21 @@ TEST_F(FileManageTest, TheInstallationsLayoutReplacesTheLibrarysOwn) {
   std::vector<TFileColumn> columns = files_.Columns("PAYLIST");
   ASSERT_EQ(columns.size(), 2u);
   EXPECT_EQ(columns[0].Field, "REVACC");
+
+  // The column-list form of FILEMANAGE.INI: a list of fields, each caption
+  // on a line of its own.
+  host_.SetTable("SysProp::FileManage",
+                 "[PAYLIST]\r\nCOLUMNS=TRSAMT,REVACC\r\nTRSAMT=金额\r\nREVACC=收款人账号\r\n");
+  files_.SaveFile(dir_ / "listed.xlsx", "PAYLIST", Payments(1));
+  QLPropertyVector back;
+  QLProperty header;
+  files_.LoadFile(dir_ / "listed.xlsx", "PAYLIST", back, header);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].GetValue("TRSAMT"), "1.50");
+  EXPECT_EQ(back[0].GetValue("REVACC"), "6225880012345678901");
+  columns = files_.Columns("PAYLIST");
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[1].Caption, "收款人账号");
 }
 
 // The templates the build makes import as they are, empty, and once an

@@ -1,0 +1,198 @@
+// The batch payment window in kvcounter --headless --script against its
+// embedded demo server: a spreadsheet of the most rows a batch may hold is
+// imported and submitted, and every row comes back with its business
+// number; one row more is refused whole.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "fileio/FileManageContract.h"
+#include "host/TempFolder.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string Build(const std::string& relative) { return std::string(std::getenv("KV_BUILD_DIR")) + "/" + relative; }
+
+// Our own file manager and spreadsheet libraries write the batch workbook,
+// as a user's earlier export would have.
+class TWorkbookWriter {
+ public:
+  TWorkbookWriter() {
+    excel_ = dlopen(Build("lib/libQLExcel.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    files_ = dlopen(Build("lib/libFileManage.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (excel_ == nullptr || files_ == nullptr) return;
+    auto init = reinterpret_cast<QLFmInitDll>(dlsym(files_, "InitDll"));
+    save_ = reinterpret_cast<QLFmSaveExcelFile>(dlsym(files_, "SaveExcelFile"));
+    char err[256] = {0};
+    ready_ = init != nullptr && save_ != nullptr && init(excel_, err);
+  }
+  ~TWorkbookWriter() {
+    if (files_) dlclose(files_);
+    if (excel_) dlclose(excel_);
+  }
+  bool Ready() const { return ready_; }
+
+  // `rows` payments of format INNER_PAYLIST (the demo pays from inner
+  // accounts too); every row a different payee and amount, so none is a
+  // duplicate of another.
+  std::string Write(const std::string& path, int rows) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><elXmlIniPlus>";
+    xml += "<Section SectionName=\"FILEHEAD\"><elXmlProperty>" + Attr("VERSION", "2.0") +
+           Attr("TYPE", "INNER_PAYLIST") + Attr("FILE", "XLSX") + Attr("RECORDCOUNT", std::to_string(rows)) +
+           "</elXmlProperty></Section><Section SectionName=\"FILEDATA\">";
+    const char* payers[] = {"755912345610101", "4000021209200123456"};
+    for (int i = 0; i < rows; ++i) {
+      const std::string n = std::to_string(i + 1);
+      const int cents = 100 + i;
+      const std::string amount = std::to_string(cents / 100) + "." + (cents % 100 < 10 ? "0" : "") +
+                                 std::to_string(cents % 100);
+      xml += "<elXmlProperty>" + Attr("SQRNBR", n) + Attr("REFNBR", "E" + n) + Attr("CLTACC", payers[i % 2]) +
+             Attr("CCYNBR", "10") + Attr("TRSAMT", amount) + Attr("PAYTYP", "1") + Attr("TRSUSE", "货款") +
+             Attr("REVACC", "62220200" + std::to_string(10000000 + i)) + Attr("REVNAM", "批量收款单位" + n) +
+             Attr("REVBNK", "中国工商银行深圳分行") + Attr("BNKTYP", "ICB") + "</elXmlProperty>";
+    }
+    xml += "</Section></elXmlIniPlus>";
+    char err[256] = {0};
+    if (!save_(path.c_str(), "INNER_PAYLIST", xml.data(), static_cast<int>(xml.size()), err)) return err;
+    return std::string();
+  }
+
+ private:
+  static std::string Attr(const std::string& key, const std::string& value) {
+    return "<Attribute key=\"" + key + "\" value=\"" + value + "\"/>";
+  }
+  void* excel_ = nullptr;
+  void* files_ = nullptr;
+  QLFmSaveExcelFile save_ = nullptr;
+  bool ready_ = false;
+};
+
+struct TRun {
+  int Status = -1;
+  std::vector<std::string> Lines;
+  std::string Errors;
+  int Find(const std::string& prefix, int from = 0) const {
+    for (size_t i = static_cast<size_t>(from); i < Lines.size(); ++i)
+      if (Lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+    return -1;
+  }
+  std::string Tail() const {
+    std::string all;
+    for (size_t i = Lines.size() > 30 ? Lines.size() - 30 : 0; i < Lines.size(); ++i) all += Lines[i] + "\n";
+    return all;
+  }
+};
+
+class PayBatchE2ETest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { work_ = new TTempFolder("kv-e2e-batch"); }
+  static void TearDownTestSuite() {
+    delete work_;
+    work_ = nullptr;
+  }
+
+  static std::string Path(const std::string& name) { return (work_->Path() / name).string(); }
+
+  static TRun Run(const std::string& scriptText) {
+    const std::string script = Path("batch.kvs");
+    std::ofstream(script, std::ios::binary) << scriptText;
+    const std::string out = Path("out.txt");
+    const std::string err = Path("err.txt");
+    const std::string command = "'" + Build("bin/kvcounter") + "' --headless --script '" + script + "' --install '" +
+                                Path("install") + "' >'" + out + "' 2>'" + err + "'";
+    TRun run;
+    int status = std::system(command.c_str());
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream lines(ReadFile(out));
+    for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
+    run.Errors = ReadFile(err);
+    return run;
+  }
+
+  static TTempFolder* work_;
+};
+
+TTempFolder* PayBatchE2ETest::work_ = nullptr;
+
+TEST_F(PayBatchE2ETest, TheLargestBatchIsImportedAndEveryRowComesBackWithItsBusinessNumber) {
+  TWorkbookWriter writer;
+  ASSERT_TRUE(writer.Ready());
+  const std::string file = Path("batch-9999.xlsx");
+  ASSERT_EQ(writer.Write(file, 9999), "");
+
+  TRun run = Run("# The largest batch: imported, submitted, every row recorded.\n"
+                 "open 2\n"
+                 "file " + file + "\n"
+                 "click btnFileInput\n"
+                 "click btnApply\n"
+                 "click btnOK\n"
+                 "dump lvResult\n");
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+
+  const int check = run.Find("SEND APCKRPAY");
+  ASSERT_GE(check, 0) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(check) + 1], "REPLY APCKRPAY 0000000");
+  const int confirm = run.Find("OPEN TConfirmFrm", check);
+  ASSERT_GT(confirm, check) << run.Tail();
+  const int save = run.Find("SEND APPAYSAV", confirm);
+  ASSERT_GT(save, confirm) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(save) + 1], "REPLY APPAYSAV 0000000");
+  EXPECT_EQ(run.Find("MESSAGE", save), -1) << "no row failed: " << run.Tail();
+
+  const int list = run.Find("LIST lvResult ", save);
+  ASSERT_GT(list, save) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 25), "LIST lvResult 9999 rows: ");
+  std::set<std::string> numbers;
+  int unchecked = 0;
+  for (int row = 1; row <= 9999; ++row) {
+    const std::string& line = run.Lines.at(static_cast<size_t>(list + row));
+    const std::string prefix = "ROW " + std::to_string(row) + " ";
+    ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+    unchecked += line.compare(prefix.size(), 3, "[x]") != 0;
+    const size_t start = prefix.size();
+    const std::string business = line.substr(start, line.find(" | ", start) - start);
+    // The first column shows the business number in place of the reference.
+    EXPECT_FALSE(business.empty() || business[0] == 'E') << line;
+    numbers.insert(business);
+  }
+  EXPECT_EQ(unchecked, 9999);
+  EXPECT_EQ(numbers.size(), 9999u) << "one business per row";
+}
+
+TEST_F(PayBatchE2ETest, OneRowMoreThanTheLimitIsRefusedWhole) {
+  TWorkbookWriter writer;
+  ASSERT_TRUE(writer.Ready());
+  const std::string file = Path("batch-10000.xlsx");
+  ASSERT_EQ(writer.Write(file, 10000), "");
+
+  TRun run = Run("open 2\n"
+                 "file " + file + "\n"
+                 "click btnFileInput\n"
+                 // BLFMG06 with the limit, in the operator's words.
+                 "expect " + Utf8(u8"文件记录数超过上限9999笔") + "\n"
+                 "dump lvResult\n");
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+  const int list = run.Find("LIST lvResult ");
+  ASSERT_GE(list, 0) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 22), "LIST lvResult 0 rows: ");
+  EXPECT_EQ(run.Find("SEND APCKRPAY"), -1);
+}
+
+}  // namespace
