@@ -100,7 +100,7 @@ TEST_F(PaymentE2ETest, APaymentIsSavedAndTheSameAgainIsADeclinedDuplicate) {
   // First submission: checked for a duplicate, saved, the number shown.
   int check = run.FindPrefix("SEND APCKRPAY", open);
   ASSERT_GT(check, open) << all;
-  EXPECT_EQ(run.Lines[static_cast<size_t>(check) + 1], "REPLY APCKRPAY 0000000");
+  EXPECT_GT(run.FindPrefix("REPLY APCKRPAY 0000000", check), check) << all;
   int save = run.FindPrefix("SEND APPAYSAV", check);
   ASSERT_GT(save, check) << all;
   // "APPUB38" in the operator's words, with the new business number.
@@ -126,9 +126,17 @@ TEST_F(PaymentE2ETest, APaymentIsSavedAndTheSameAgainIsADeclinedDuplicate) {
   ASSERT_GT(question, secondCheck) << all;
   EXPECT_NE(run.Lines[static_cast<size_t>(question)].find("-> no"), std::string::npos) << all;
   // Nothing further reaches the server, and the payment stays on screen.
+  // (The payee look-up worker, started by typing, may still be finishing
+  // its own queries on its own thread.)
   const int end = static_cast<int>(run.Lines.size());
-  EXPECT_EQ(run.CountPrefix("SEND ", question, end), 0) << all;
+  for (int i = question; i < end; ++i) {
+    const std::string& line = run.Lines[static_cast<size_t>(i)];
+    if (line.compare(0, 5, "SEND ") != 0) continue;
+    const std::string code = line.substr(5);
+    EXPECT_TRUE(code == "ACAMDQRY" || code == "ACQRYACT" || code == "CIOTHLS1") << line << "\n" << all;
+  }
   EXPECT_EQ(run.CountPrefix("SEND APPAYSAV", secondCheck, end), 0) << all;
+  EXPECT_EQ(run.CountPrefix("SEND APCKRPAY", question, end), 0) << all;
   EXPECT_GT(run.FindPrefix("FIELD edPTOREVACC = 6222020200112233", question), question) << all;
 }
 
