@@ -125,11 +125,16 @@ TPayBatchFrm::TPayBatchFrm() {
   btnApply.OnClick = [this](TQLButton&) { btnApplyClick(); };
   btnExit.OnClick = [this](TQLButton&) { btnExitClick(); };
   cbSelectAll.OnClick = [this](TQLCheckBox& box) {
+    bulk_ = true;
     lvResult.CheckAll(box.Checked());
+    bulk_ = false;
     UpdateState();
   };
   lvResult.OnSelectItem = [this](TQLListView&, int row) { lvResultSelectItem(row); };
-  lvResult.OnItemChecked = [this](TQLListView&, int) { UpdateState(); };
+  // A change of many rows at once updates the totals once, at its end.
+  lvResult.OnItemChecked = [this](TQLListView&, int) {
+    if (!bulk_) UpdateState();
+  };
   lvResult.OnDblClick = [this](TQLListView&) { btnModifyClick(); };
   UpdateState();
 }
@@ -184,10 +189,12 @@ void TPayBatchFrm::UpdateState() {
 // ---- Rows.
 
 void TPayBatchFrm::AppendRows(QLPropertyVector records) {
+  bulk_ = true;
   for (QLProperty& record : records) {
     record[kNumberKey] = record.GetValue("REFNBR");
     lvResult.AddRow(record, true);
   }
+  bulk_ = false;
   UpdateState();
 }
 
@@ -335,7 +342,9 @@ void TPayBatchFrm::btnDeleteClick() {
   }
   if (WindowSystem().MessageBox(Words("NC2PB28"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   std::sort(rows.rbegin(), rows.rend());
+  bulk_ = true;
   for (int row : rows) lvResult.DeleteRow(row);
+  bulk_ = false;
   lvResultSelectItem(-1);
   UpdateState();
 }
@@ -520,6 +529,7 @@ void TPayBatchFrm::ApplyResults(const QLPropertyVector& replies, const std::map<
   int failed = 0;
   QLString firstFailure;
   std::vector<int> succeeded;
+  bulk_ = true;
   for (const auto& [recnum, row] : rowOfRecnum) {
     auto found = outcome.find(row);
     if (found == outcome.end()) {
@@ -554,6 +564,7 @@ void TPayBatchFrm::ApplyResults(const QLPropertyVector& replies, const std::map<
     for (int row : succeeded) lvResult.DeleteRow(row);
     if (!succeeded.empty()) lvResultSelectItem(-1);
   }
+  bulk_ = false;
   UpdateState();
   if (failed > 0) {
     lblErrMsg.SetCaption(firstFailure);

@@ -116,6 +116,7 @@ class KV_EXPORT TPayBatchFrm : public TTemplateFrm {
   bool ExportWithDialog();
 
   int editRow_ = -1;
+  bool bulk_ = false;
 };
 
 // The customer variant: the insurance fields (子业务类型, 立案日期, 支付对象,
