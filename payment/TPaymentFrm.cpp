@@ -85,6 +85,7 @@ TPaymentFrm::TPaymentFrm() {
   edPTOREVACC.OnChange = [this](TQLEdit&) { edPTOREVACCChange(); };
   edPTOREVNAM.OnChange = [this](TQLEdit&) { edPTOREVACCChange(); };
   edBRDNBR.OnExit = [this](TQLEdit&) { edBRDNBRExit(); };
+  edInnerAccount.OnExit = [this](TQLEdit&) { DeferExit(&TPaymentFrm::edInnerAccountExit); };
   cbxPTOREVPRV.OnChange = [this](TQLComboBox&) {
     if (!filling_) cbxPTOREVPRVChange();
   };
@@ -519,6 +520,18 @@ void TPaymentFrm::QueryPayerAccount() {
   Status(QLString());
   ApplyControlInfo();
   RebuildHelpPage();
+}
+
+void TPaymentFrm::edInnerAccountExit() {
+  const QLString account = edInnerAccount.Text().Trim();
+  pnlEntry.NodeOf(edInnerAccount)->SetHint(QLString());
+  if (account.empty() || !edInnerAccount.Visible) return;
+  try {
+    const QLProperty inner = PublicMethod().GetInnerAccInfo(account, PaymentUseCode(PayType()));
+    pnlEntry.NodeOf(edInnerAccount)->SetHint(inner.GetValue("ACTNAM"));
+  } catch (const TException& e) {
+    ShowErrorText(e.Message);
+  }
 }
 
 void TPaymentFrm::RebuildPayChannels() {
@@ -1159,6 +1172,7 @@ void TPaymentFrm::ClearForNext() {
   payerAccount_ = payerAccount;
   payerBankType_.clear();  // re-checked: the account's details are asked again
   if (!payer.Trim().empty()) QueryPayerAccount();
+  if (edInnerAccount.Visible && !inner.Trim().empty()) edInnerAccountExit();
   RebuildPayChannels();
 }
 

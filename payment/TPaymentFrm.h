@@ -119,6 +119,7 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void edPTOREVACCExit();
   void edPTOREVACCChange();
   void edBRDNBRExit();
+  void edInnerAccountExit();
   void cbxPTOREVPRVChange();
   void btnAddClick();
   void btnDelListClick();
