@@ -115,6 +115,7 @@ void ConvertBuiltInTexts(TQLFormRoot& root) {
     if (!control.Hint().empty()) control.SetHint(InOperatorCharset(control.Hint()));
     if (auto* list = dynamic_cast<TQLListView*>(&control)) {
       if (list->Language == ltGB) list->Language = language;
+      list->Title = InOperatorCharset(list->Title);
       for (size_t i = 0; i < list->Columns().size(); ++i) {
         const QLString caption = list->Columns()[i].Caption;
         if (!caption.empty()) list->SetColumnCaption(static_cast<int>(i), InOperatorCharset(caption));

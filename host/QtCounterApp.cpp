@@ -34,6 +34,7 @@
 #include "host/TempFolder.h"
 #include "module/WindowFactory.h"
 #include "platform/CodePage.h"
+#include "platform/SystemCodePage.h"
 #include "ui/qt/QtCounterWindow.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtLoginDialog.h"
@@ -199,6 +200,7 @@ class TCounterApp {
       throw std::runtime_error("the module refuses to start: " +
                                OutputText(libraries_->SysCmd().GetValue("KVPayment.InitError")));
     module_->SetAppHandle(main_.get());
+    ReferenceTablesInOperatorCodePage();
   }
 
   // The login dialog until the operator is in (true) or gives up.
@@ -389,6 +391,22 @@ class TCounterApp {
     for (TWindowModel* model : windows_->OpenModels())
       if (windows_->ViewOf(*model) == view) return model;
     return nullptr;
+  }
+
+  // The installation of a traditional-Chinese counter keeps its reference
+  // tables in Big5, the operator's code page; the demo installation is
+  // written in GBK. The tables whose names the operator reads (currencies,
+  // branches, districts) are turned into traditional Big5 once the module
+  // has loaded them, as such an installation would hold them.
+  void ReferenceTablesInOperatorCodePage() {
+    if (GetSystemCodePage() != 950) return;
+    const TSysCmdClient& sysCmd = libraries_->SysCmd();
+    for (const char* name : {"SysProp::PubParam", "SysProp::District"}) {
+      const QLString table = sysCmd.GetTable(name);
+      std::string big5;
+      std::string error;
+      if (!table.empty() && GbkToTraditionalBig5(table, big5, error)) sysCmd.SetTable(name, QLString(big5));
+    }
   }
 
   void ShowSession() {

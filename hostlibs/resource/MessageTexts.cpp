@@ -190,7 +190,8 @@ QLPropertyVector TMessageTexts::WindowTexts(std::string_view formName, int chars
   QLString prefix = QLString(formName) + ".";
   for (auto it = windows_.lower_bound(prefix); it != windows_.end() && it->first.starts_with(prefix); ++it) {
     std::string_view rest = std::string_view(it->first).substr(prefix.size());
-    size_t dot = rest.rfind('.');
+    // A control's name has no dot; a property may ("Columns[2].Caption").
+    size_t dot = rest.find('.');
     const QLString* content = it->second.For(charset);
     if (dot == std::string_view::npos || content == nullptr) continue;
     QLProperty record;

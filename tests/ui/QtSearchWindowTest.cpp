@@ -133,8 +133,8 @@ TEST_F(QtSearchWindowTest, TheAcceleratorQueriesEveryPageAndAFailureIsShown) {
 }
 
 TEST_F(QtSearchWindowTest, AnOperatorInTaiwanReadsTraditionalCharactersOfWindowAndServer) {
-  // Code page 950: the module speaks Big5 to the host; the window has no
-  // translations and the demo data are simplified Chinese.
+  // Code page 950: the module speaks Big5 to the host; the window's texts
+  // come from the resource data, the demo data are simplified Chinese.
   setenv("KV_CHARSET", "950", 1);
   SetSystemCodePage(950);
   struct TRestore {
@@ -152,12 +152,14 @@ TEST_F(QtSearchWindowTest, AnOperatorInTaiwanReadsTraditionalCharactersOfWindowA
   TSearchOutAccFrm window;
   TQtFormView* view = Open(window);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->windowTitle().toStdString(), "賬號查詢幫助");
+  EXPECT_EQ(view->windowTitle().toStdString(), "帳號查詢說明");
   EXPECT_EQ(view->findChild<QLabel*>("edCLTNBRCaption")->text().toStdString(), "客戶號：");
   EXPECT_EQ(Widget<QPushButton>(view, "btnQuery")->text().toStdString(), "查詢[&Q]");
   auto* table = Widget<QTableView>(view, "lvResult");
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "賬號名稱");
+  EXPECT_EQ(table->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "帳號名稱");
+  // The list's print title, mapped like every text the resource data knows.
+  EXPECT_EQ(Utf8(QLString(Big5ToGbk(window.lvResult.Title))), "帳號查詢說明");
   // The code tables came from the server's simplified texts.
   EXPECT_NE(Widget<QComboBox>(view, "cbxBACTYP")->findText(QStringLiteral("01-基本存款賬戶")), -1);
 
@@ -175,5 +177,30 @@ TEST_F(QtSearchWindowTest, AnOperatorInTaiwanReadsTraditionalCharactersOfWindowA
   EXPECT_EQ(cell(4), "人民幣");
   EXPECT_EQ(cell(5), "基本存款賬戶");
   EXPECT_EQ(view->findChild<QStatusBar*>()->findChild<QLabel*>("panel1")->text().toStdString(), "共 4 筆");
+  window.Close();
+}
+
+TEST_F(QtSearchWindowTest, AnEnglishOperatorReadsTheWindowsEnglishTexts) {
+  setenv("KV_CHARSET", "437", 1);
+  SetSystemCodePage(437);
+  struct TRestore {
+    ~TRestore() {
+      setenv("KV_CHARSET", "936", 1);
+      SetSystemCodePage(936);
+    }
+  } restore;
+
+  TSearchOutAccFrm window;
+  TQtFormView* view = Open(window);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->windowTitle().toStdString(), "Account search");
+  EXPECT_EQ(view->findChild<QLabel*>("cbxCCYNBRCaption")->text().toStdString(), "Currency:");
+  EXPECT_EQ(Widget<QPushButton>(view, "btnExit")->text().toStdString(), "Exit[&X]");
+  auto* table = Widget<QTableView>(view, "lvResult");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->model()->headerData(6, Qt::Horizontal).toString().toStdString(), "Status");
+  QTest::keyClick(view->windowHandle(), Qt::Key_Q, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() > 0; }, 5000));
+  EXPECT_TRUE(messages_.empty());
   window.Close();
 }

@@ -21,6 +21,7 @@ constexpr const char* kTexts =
     "-\t支付经办\t支付經辦\tPayment entry\n"
     "@TPaymentFrm.btnAdd.Caption\t经办\t經辦\tEnter\n"
     "@TPaymentFrm.lblPay.Caption\t付款方\t付款方\tPayer\n"
+    "@TPaymentFrm.lvRows.Columns[2].Caption\t金额\t金額\tAmount\n"
     "@TPaymentFrmX.btnAdd.Caption\t别的\t別的\tOther\n";
 
 std::string Big5(const char* gbk) {
@@ -147,10 +148,14 @@ TEST_F(ResourceLibraryTest, MappedStringsAndWindowTexts) {
   };
   QLPropertyVector records;
   records.FromString(*vcl("TPaymentFrm", 437));
-  ASSERT_EQ(records.size(), 2u) << "texts of TPaymentFrmX are not TPaymentFrm's";
+  ASSERT_EQ(records.size(), 3u) << "texts of TPaymentFrmX are not TPaymentFrm's";
   EXPECT_EQ(records[0].GetValue("control"), "btnAdd");
   EXPECT_EQ(records[0].GetValue("property"), "Caption");
   EXPECT_EQ(records[0].GetValue("content"), "Enter");
+  // A property may hold a dot; a control's name never does.
+  EXPECT_EQ(records[2].GetValue("control"), "lvRows");
+  EXPECT_EQ(records[2].GetValue("property"), "Columns[2].Caption");
+  EXPECT_EQ(records[2].GetValue("content"), "Amount");
   EXPECT_EQ(vcl("TUnknownFrm", 437), "");
 }
 
