@@ -360,6 +360,14 @@ void TPayBatchFrm::lvResultSelectItem(int row) {
   if (row < 0) lvDetail.Clear();
 }
 
+bool TPayBatchFrm::KeyDown(int key, bool ctrl) {
+  if (key == VK_F5 || (ctrl && (key == 'F' || key == 'f'))) {
+    ShowDetail();
+    return true;
+  }
+  return TTemplateFrm::KeyDown(key);
+}
+
 void TPayBatchFrm::ShowDetail() {
   const int row = lvResult.ItemIndex();
   lvDetail.Clear();

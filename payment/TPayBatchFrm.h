@@ -69,6 +69,11 @@ class KV_EXPORT TPayBatchFrm : public TTemplateFrm {
   void lvResultSelectItem(int row);
   // F5 or Ctrl+F: the selected row's details in lvDetail.
   void ShowDetail();
+  // A key the focused control did not use: F5 and Ctrl+F show the details,
+  // the rest moves the focus as in every window.
+  bool KeyDown(int key, bool ctrl);
+  using TTemplateFrm::KeyDown;
+  static constexpr int VK_F5 = 0x74;
 
   // The import of one file, without the file dialog and the question
   // before appending. Raises the failure; the list is unchanged then.

@@ -195,4 +195,45 @@ TEST_F(PayBatchE2ETest, OneRowMoreThanTheLimitIsRefusedWhole) {
   EXPECT_EQ(run.Find("SEND APCKRPAY"), -1);
 }
 
+TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
+  TWorkbookWriter writer;
+  ASSERT_TRUE(writer.Ready());
+  const std::string file = Path("batch-3.xlsx");
+  ASSERT_EQ(writer.Write(file, 3), "");
+  const std::string templateCopy = Path("template.xls");
+  const std::string exported = Path("exported.csv");
+  const std::string exported2 = Path("exported.xlsx");
+
+  TRun run = Run("open 2\n"
+                 "file " + templateCopy + "\n"
+                 "click btnExport\n"
+                 "expect " + Utf8(u8"文件导出成功") + "\n"
+                 "file " + file + "\n"
+                 "click btnFileInput\n"
+                 "file " + exported + "\n"
+                 "click btnSave\n"
+                 "expect " + Utf8(u8"文件导出成功") + "\n"
+                 "file " + exported2 + "\n"
+                 "click btnSave\n"
+                 "expect " + Utf8(u8"文件导出成功") + "\n"
+                 "click btnClear\n"
+                 "file " + exported2 + "\n"
+                 "click btnFileInput\n"
+                 "dump lvResult\n");
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+  EXPECT_GT(ReadFile(templateCopy).size(), 1000u) << "the installation's template, copied";
+  // The installation's layout: a heading line and one line per row.
+  const std::string csv = ReadFile(exported);
+  size_t lines = 0;
+  for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 4u) << csv;
+  EXPECT_NE(csv.find("755912345610101"), std::string::npos);
+  EXPECT_NE(csv.find("1.02"), std::string::npos);
+  const int list = run.Find("LIST lvResult ");
+  ASSERT_GE(list, 0) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 22), "LIST lvResult 3 rows: ");
+  EXPECT_NE(run.Lines[static_cast<size_t>(list) + 2].find("4000021209200123456"), std::string::npos)
+      << run.Tail();
+}
+
 }  // namespace

@@ -72,7 +72,8 @@ class PayBatchTest : public TemplateTest {
                  Group("APBNKTYP", {{"QOR", "启明银行"}, {"ICB", "中国工商银行"}}) +
                  Group("APOPRMOD", {{"1", "手工"}, {"3", "银企直连"}}) +
                  Group("APTRASTY", {{"0", "普通"}, {"1", "实时"}}) + Group("APVALFLG", {{"Y", "是"}, {"N", "否"}}) +
-                 Group("APEXPBUS", {{"0", "普通"}, {"1", "理赔"}}) + Group("APINNPAY", {{"ISINNPAY", "Y"}}) +
+                 Group("APEXPBUS", {{"0", "普通"}, {"1", "理赔"}}) + Group("APREVTYP", {{"1", "被保险人"}}) +
+                 Group("APBILFLG", {{"Y", "需回票"}}) + Group("APINNPAY", {{"ISINNPAY", "Y"}}) +
                  Group("APINPSUM", {{"SUM", "3"}}) + Group("APCAPPLN", {{"HASOPR", "N"}}));
     client_->SetTable("SysProp::PubParam",
                       "[SYCYNO]\r\nCcyCcyNbr=10 ;CcyCcyNam=人民币\r\nCcyCcyNbr=32 ;CcyCcyNam=美元\r\n");
@@ -475,4 +476,28 @@ TEST_F(PayBatchTest, ExitWithRowsAsksWhetherToExportFirst) {
   window_.btnExitClick();
   EXPECT_FALSE(window_.IsShowing());
   EXPECT_TRUE(Shown("NC3TO05"));
+}
+
+TEST_F(PayBatchTest, TheInsuranceVariantShowsAndCompletesItsFields) {
+  TPayBatchFrm_RIDI variant;
+  EXPECT_EQ(S(variant.ClassName()), "TPayBatchFrm_RIDI");
+  EXPECT_GE(variant.lvResult.ColumnIndex("C_EXPFD2"), 0);
+  EXPECT_LT(variant.lvResult.ColumnIndex("C_BUSTYP"), variant.lvResult.ColumnIndex("EXTTX1"));
+  EXPECT_LT(window_.lvResult.ColumnIndex("C_BUSTYP"), 0);
+  QLProperty row = Payment("R1", "1.00");
+  row["BUSTYP"] = "理赔";
+  row["EXPFD2"] = "1";
+  row["EXPFD3"] = "Y";
+  files_->SaveFile(Path("insured.csv"), variant.FileFormat(), QLPropertyVector{row});
+  ASSERT_EQ(variant.ImportFile(Path("insured.csv")), 1);
+  const QLProperty& got = variant.lvResult.Row(0);
+  EXPECT_EQ(S(got.GetValue("BUSTYP")), "1");
+  EXPECT_EQ(S(got.GetValue("C_BUSTYP")), "理赔");
+  EXPECT_EQ(S(got.GetValue("C_EXPFD2")), "被保险人");
+  EXPECT_EQ(S(got.GetValue("C_EXPFD3")), "需回票");
+
+  // F5 shows the selected row's details.
+  variant.lvResult.SetItemIndex(0);
+  EXPECT_TRUE(variant.KeyDown(TPayBatchFrm::VK_F5, false));
+  EXPECT_GT(variant.lvDetail.RowCount(), 0);
 }
