@@ -11,6 +11,7 @@
 #include "core/TException.h"
 #include "fileio/FilePasswordDlg.h"
 #include "fileio/TFileManage.h"
+#include "payment/PayBatchPlanFrm.h"
 #include "payment/TConfirmFrm.h"
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
@@ -74,7 +75,8 @@ class PayBatchTest : public TemplateTest {
                  Group("APTRASTY", {{"0", "普通"}, {"1", "实时"}}) + Group("APVALFLG", {{"Y", "是"}, {"N", "否"}}) +
                  Group("APEXPBUS", {{"0", "普通"}, {"1", "理赔"}}) + Group("APREVTYP", {{"1", "被保险人"}}) +
                  Group("APBILFLG", {{"Y", "需回票"}}) + Group("APINNPAY", {{"ISINNPAY", "Y"}}) +
-                 Group("APINPSUM", {{"SUM", "3"}}) + Group("APCAPPLN", {{"HASOPR", "N"}}));
+                 Group("APINPSUM", {{"SUM", "3"}}) + Group("APCAPPLN", {{"HASOPR", "N"}, {"PLANTYPE", "0"}}) +
+                 Group("APOTHPLN", {{"1", "月度计划"}, {"2", "季度计划"}}));
     client_->SetTable("SysProp::PubParam",
                       "[SYCYNO]\r\nCcyCcyNbr=10 ;CcyCcyNam=人民币\r\nCcyCcyNbr=32 ;CcyCcyNam=美元\r\n");
     std::string error;
@@ -500,4 +502,33 @@ TEST_F(PayBatchTest, TheInsuranceVariantShowsAndCompletesItsFields) {
   variant.lvResult.SetItemIndex(0);
   EXPECT_TRUE(variant.KeyDown(TPayBatchFrm::VK_F5, false));
   EXPECT_GT(variant.lvDetail.RowCount(), 0);
+}
+
+TEST_F(PayBatchTest, ARowTheReplyDoesNotMentionStaysCheckedAndCountsAsFailed) {
+  Fill({Payment("R1", "1.00"), Payment("R2", "2.00")});
+  ConfirmWith([](TConfirmFrm&) { return IDOK; });
+  Answer(Reply("0000000", Rows("APCKRPAYZ", {})));
+  Answer(Reply("0000000", Rows("APPAYSAVZ", {ReplyRow("2", "0000000", "B0002"), ReplyRow("7", "0000000", "B0007")})));
+  window_.btnApplyClick();
+  EXPECT_TRUE(window_.lvResult.Checked(0));
+  EXPECT_EQ(Column("ERRMSG")[0].rfind("NORESULT:", 0), 0u);
+  EXPECT_EQ(Column("C_REFNBR"), (std::vector<std::string>{"R1", "B0002"})) << "a stray record number touches no row";
+  EXPECT_TRUE(Shown("NC2PB31"));
+}
+
+TEST_F(PayBatchTest, TheCapitalPlanItemGoesIntoEveryCheckedRow) {
+  Fill({Payment("R1", "1.00"), Payment("R2", "2.00"), Payment("R3", "3.00")});
+  window_.lvResult.SetChecked(1, false);
+  modalHandlers_["TPayBatchPlanFrm"] = [](TWindowModel& w) {
+    auto& plans = dynamic_cast<TPayBatchPlanFrm&>(w);
+    EXPECT_EQ(plans.lvPlan.RowCount(), 2);
+    plans.btnOKClick();  // nothing chosen yet: asks for a row
+    plans.lvPlan.SetItemIndex(1);
+    plans.btnOKClick();
+    return plans.ModalResult();
+  };
+  window_.btnModPlnClick();
+  EXPECT_EQ(Column("ITMNBR"), (std::vector<std::string>{"2", "", "2"}));
+  EXPECT_EQ(Column("ITMNAM"), (std::vector<std::string>{"季度计划", "", "季度计划"}));
+  EXPECT_TRUE(fake_->calls.empty()) << "plan type 0 needs no query";
 }
