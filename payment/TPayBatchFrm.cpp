@@ -538,7 +538,11 @@ void TPayBatchFrm::ApplyResults(const QLPropertyVector& replies, const std::map<
   QLString firstFailure;
   std::vector<int> succeeded;
   bulk_ = true;
-  for (const auto& [recnum, row] : rowOfRecnum) {
+  // In list order, so that the first failure shown is the first in the list.
+  std::vector<int> sent;
+  for (const auto& entry : rowOfRecnum) sent.push_back(entry.second);
+  std::sort(sent.begin(), sent.end());
+  for (int row : sent) {
     auto found = outcome.find(row);
     if (found == outcome.end()) {
       // Sent, but the reply says nothing of it: the operator must look it
