@@ -3,6 +3,7 @@
 // a field runs its check and reformats it.
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -214,4 +215,37 @@ TEST_F(QtTypedEditTest, AClickThatWouldTakeTheFocusFromAFailingFieldDoesNotCount
   TypeKeys(date, QStringLiteral("20261231"));
   QTest::mouseClick(ok, Qt::LeftButton);
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(QtTypedEditTest, AHiddenFieldLeavesNoHoleAmongTheFields) {
+  // Row and column of a field's editor in its grid.
+  auto cell = [&](const char* name) {
+    QWidget* widget = view_->WidgetOf(QString(name));
+    for (QGridLayout* grid : view_->findChildren<QGridLayout*>()) {
+      for (QWidget* w = widget; w != nullptr && w != view_.get(); w = w->parentWidget()) {
+        int index = grid->indexOf(w);
+        if (index < 0) continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        return std::make_pair(row, column);
+      }
+    }
+    return std::make_pair(-1, -1);
+  };
+  // Two pairs a row: amount and date, then name and digits.
+  EXPECT_EQ(cell("edName"), std::make_pair(1, 1));
+  EXPECT_EQ(cell("edDigits"), std::make_pair(1, 3));
+
+  // Hidden as a control-info rule hides it: the fields after it move up.
+  form_->panel.NodeOf(form_->edDate)->SetVisible(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cell("edName") == std::make_pair(0, 3); }, 2000));
+  EXPECT_EQ(cell("edDigits"), std::make_pair(1, 1));
+  EXPECT_FALSE(view_->WidgetOf(QStringLiteral("edDate"))->isVisible());
+
+  // Shown again behind the node's back: the next sync puts it back.
+  form_->edDate.Visible = true;
+  view_->SyncFromModels();
+  EXPECT_EQ(cell("edDate"), std::make_pair(0, 3));
+  EXPECT_EQ(cell("edName"), std::make_pair(1, 1));
+  EXPECT_TRUE(view_->WidgetOf(QStringLiteral("edDate"))->isVisible());
 }

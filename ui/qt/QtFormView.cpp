@@ -123,6 +123,39 @@ void TQtFormView::Unbind() {
   focusWidgets_.clear();
   controls_.clear();
   edits_.clear();
+  grids_.clear();
+}
+
+void TQtFormView::ReflowGrids() {
+  for (TFieldGrid& fields : grids_) {
+    std::vector<bool> visible;
+    for (const TGridCell& cell : fields.Cells) visible.push_back(cell.Control->Visible());
+    if (visible == fields.Placed) continue;
+    for (const TGridCell& cell : fields.Cells) {
+      if (cell.Caption != nullptr) fields.Grid->removeWidget(cell.Caption);
+      fields.Grid->removeWidget(cell.Editor);
+    }
+    int at = 0;
+    for (size_t i = 0; i < fields.Cells.size(); ++i) {
+      if (!visible[i]) continue;
+      const TGridCell& cell = fields.Cells[i];
+      const int row = at / fields.PairColumns;
+      const int pair = at % fields.PairColumns;
+      ++at;
+      if (cell.Caption != nullptr) fields.Grid->addWidget(cell.Caption, row, 2 * pair, Qt::AlignRight | Qt::AlignVCenter);
+      fields.Grid->addWidget(cell.Editor, row, 2 * pair + 1);
+    }
+    fields.Placed = std::move(visible);
+  }
+}
+
+void TQtFormView::ScheduleReflow() {
+  if (reflowPending_) return;
+  reflowPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    reflowPending_ = false;
+    if (*alive_) ReflowGrids();
+  });
 }
 
 void TQtFormView::Build() {
@@ -140,6 +173,8 @@ void TQtFormView::Build() {
   // The status bar stands at the window's foot wherever the window added it.
   for (TQLControl* child : root.Children())
     if (child->Kind() == TControlKind::StatusBar) column->addWidget(RenderStatusBar(*child, content_));
+
+  ReflowGrids();
 
   Bind(root, nullptr, nullptr, nullptr, [this](const TControlChange& change) {
     if (change.Property == TControlProperty::Children) {
@@ -195,8 +230,11 @@ void TQtFormView::Bind(TQLControl& control, QWidget* focusWidget, QWidget* outer
   TBinding binding;
   binding.Control = &control;
   binding.Apply = whole;
-  binding.Subscription = control.Subscribe([alive = alive_, whole](TQLControl&, const TControlChange& change) {
-    if (*alive) whole(change);
+  binding.Subscription = control.Subscribe([this, alive = alive_, whole](TQLControl&, const TControlChange& change) {
+    if (!*alive) return;
+    whole(change);
+    if (change.Property == TControlProperty::Visible || change.Property == TControlProperty::Everything)
+      ScheduleReflow();
   });
   bindings_.push_back(std::move(binding));
   whole(TControlChange{TControlProperty::Everything, -1});
@@ -208,7 +246,6 @@ void TQtFormView::RenderChildren(TQLControl& container, QWidget* host, int pairC
   const bool isRoot = container.Kind() == TControlKind::Form;
   column->setContentsMargins(isRoot ? 8 : 4, isRoot ? 8 : 4, isRoot ? 8 : 4, isRoot ? 4 : 4);
   QGridLayout* grid = nullptr;
-  int cell = 0;
   std::vector<QWidget*> buttons;
   bool stretched = false;
 
@@ -226,13 +263,12 @@ void TQtFormView::RenderChildren(TQLControl& container, QWidget* host, int pairC
         grid->setHorizontalSpacing(8);
         for (int c = 0; c < pairColumns; ++c) grid->setColumnStretch(2 * c + 1, 1);
         column->addLayout(grid);
-        cell = 0;
+        grids_.push_back(TFieldGrid{grid, pairColumns, {}, {}});
       }
-      const int row = cell / pairColumns;
-      const int pair = cell % pairColumns;
-      ++cell;
+      // Placed by ReflowGrids once the window is built.
+      TFieldGrid& fields = grids_.back();
       if (kind == TControlKind::CheckBox || kind == TControlKind::Label) {
-        grid->addWidget(RenderControl(*child, host, pairColumns), row, 2 * pair + 1);
+        fields.Cells.push_back(TGridCell{child, nullptr, RenderControl(*child, host, pairColumns)});
         continue;
       }
       QLabel* caption = CaptionLabel(*child, host);
@@ -243,8 +279,7 @@ void TQtFormView::RenderChildren(TQLControl& container, QWidget* host, int pairC
         case TControlKind::CheckComboBox: editor = RenderCheckCombo(*child, host); break;
         default: editor = RenderCombo(*child, host); break;
       }
-      grid->addWidget(caption, row, 2 * pair, Qt::AlignRight | Qt::AlignVCenter);
-      grid->addWidget(editor, row, 2 * pair + 1);
+      grids_.back().Cells.push_back(TGridCell{child, caption, editor});
       // The caption follows the field's own visibility and text.
       QLabel* label = caption;
       TQLControl* field = child;
@@ -268,6 +303,7 @@ void TQtFormView::RenderChildren(TQLControl& container, QWidget* host, int pairC
     if (kind == TControlKind::Memo) {
       QLabel* caption = CaptionLabel(*child, host);
       caption->setText(FieldCaption(child->Caption()));
+      caption->setVisible(!child->Caption().empty());  // no blank line over an untitled memo
       column->addWidget(caption);
       QWidget* memo = RenderMemo(*child, host);
       column->addWidget(memo, 1);
@@ -650,6 +686,7 @@ void TQtFormView::SyncFromModels() {
   if (!*alive_) return;
   const TControlChange all{TControlProperty::Everything, -1};
   for (const TBinding& binding : bindings_) binding.Apply(all);
+  ReflowGrids();
 }
 
 void TQtFormView::FocusActiveControl() {

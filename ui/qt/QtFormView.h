@@ -85,6 +85,10 @@ class TQtFormView : public QWidget {
 
   void Build();
   void ScheduleRebuild();
+  // Places the entry fields of every grid again when one was shown or
+  // hidden since, so that a hidden field leaves no hole.
+  void ReflowGrids();
+  void ScheduleReflow();
   void Unbind();
   // Lays out the children of `container` inside `host`.
   void RenderChildren(TQLControl& container, QWidget* host, int pairColumns);
@@ -120,8 +124,23 @@ class TQtFormView : public QWidget {
   std::map<const TQLControl*, QWidget*> focusWidgets_;
   std::map<const QWidget*, TQLControl*> controls_;
   std::vector<TQtTypedEdit*> edits_;
+  // The entry fields of one container, in their order, with the
+  // visibility they were last placed with.
+  struct TGridCell {
+    TQLControl* Control = nullptr;
+    QWidget* Caption = nullptr;  // none for a check box or a label
+    QWidget* Editor = nullptr;
+  };
+  struct TFieldGrid {
+    QGridLayout* Grid = nullptr;
+    int PairColumns = 1;
+    std::vector<TGridCell> Cells;
+    std::vector<bool> Placed;
+  };
+  std::vector<TFieldGrid> grids_;
   bool inFocusChange_ = false;
   bool rebuildPending_ = false;
+  bool reflowPending_ = false;
   // The control the window last refused the focus to: its click (which
   // Qt still delivers after the refusal) is dropped.
   TQLControl* refused_ = nullptr;
