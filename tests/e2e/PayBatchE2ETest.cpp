@@ -193,6 +193,23 @@ TEST_F(PayBatchE2ETest, OneRowMoreThanTheLimitIsRefusedWhole) {
   ASSERT_GE(list, 0) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 22), "LIST lvResult 0 rows: ");
   EXPECT_EQ(run.Find("SEND APCKRPAY"), -1);
+
+  // A ".pam" file is not limited by the file manager: the batch limit of
+  // the installation ("APINPSUM", 9999 in the demo) refuses it.
+  const std::string pam = Path("batch-10000.pam");
+  {
+    std::ofstream out(pam, std::ios::binary);
+    out << "# 10,000 payments\r\n";
+    for (int i = 0; i < 10000; ++i)
+      out << "DBTACC=755912345610101 ;CRTACC=6222" << i << " ;CRTNAM=PAYEE ;TRSAMT=1.00 ;NUSAGE=GOODS\r\n";
+  }
+  run = Run("open 2\n"
+            "file " + pam + "\n"
+            "click btnFileInput\n"
+            "expect " + Utf8(u8"文件记录数超过上限9999笔，未导入任何记录") + "\n"
+            "dump lvResult\n");
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(run.Find("LIST lvResult "))].substr(0, 22), "LIST lvResult 0 rows: ");
 }
 
 TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
