@@ -67,3 +67,79 @@ bool TScriptWindowSystem::BringToTop(TWindowModel& window) {
   stack_.push_back(shown);
   return true;
 }
+
+TScriptWindowSystem::~TScriptWindowSystem() {
+  std::lock_guard<std::mutex> lock(crossMutex_);
+  closing_ = true;
+  for (auto& send : crossSends_)
+    if (!send->Posted) send->Answer.set_value(0);
+  crossSends_.clear();
+}
+
+intptr_t TScriptWindowSystem::SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (std::this_thread::get_id() == windowThread_)
+    return THeadlessWindowSystem::SendMessage(target, message, wParam, lParam);
+  auto send = std::make_shared<TCrossSend>();
+  send->Target = target;
+  send->Message = message;
+  send->WParam = wParam;
+  send->LParam = lParam;
+  std::future<intptr_t> answer = send->Answer.get_future();
+  {
+    std::lock_guard<std::mutex> lock(crossMutex_);
+    if (closing_) return 0;
+    crossSends_.push_back(send);
+    EnsureDeliveryTick();
+  }
+  return answer.get();
+}
+
+bool TScriptWindowSystem::PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (std::this_thread::get_id() == windowThread_) {
+    if (!THeadlessWindowSystem::PostMessage(target, message, wParam, lParam)) return false;
+    std::lock_guard<std::mutex> lock(crossMutex_);
+    EnsureDeliveryTick();
+    return true;
+  }
+  // From another thread the message joins that thread's sends, so that
+  // they reach the window in the order they were made.
+  if (!HasHostHandler(target)) return false;
+  auto post = std::make_shared<TCrossSend>();
+  post->Target = target;
+  post->Message = message;
+  post->WParam = wParam;
+  post->LParam = lParam;
+  post->Posted = true;
+  std::lock_guard<std::mutex> lock(crossMutex_);
+  if (closing_) return false;
+  crossSends_.push_back(post);
+  EnsureDeliveryTick();
+  return true;
+}
+
+void TScriptWindowSystem::EnsureDeliveryTick() {
+  if (deliveryTimer_ == 0 && !closing_) deliveryTimer_ = SetTimer(10, [this] { DeliveryTick(); });
+}
+
+void TScriptWindowSystem::DeliveryTick() {
+  std::deque<std::shared_ptr<TCrossSend>> sends;
+  {
+    std::lock_guard<std::mutex> lock(crossMutex_);
+    sends.swap(crossSends_);
+  }
+  for (auto& send : sends) {
+    if (send->Posted) {
+      if (HasHostHandler(send->Target))  // a target gone meanwhile drops it
+        THeadlessWindowSystem::SendMessage(send->Target, send->Message, send->WParam, send->LParam);
+      continue;
+    }
+    send->Answer.set_value(THeadlessWindowSystem::SendMessage(send->Target, send->Message, send->WParam, send->LParam));
+  }
+  DeliverPostedMessages();
+  std::lock_guard<std::mutex> lock(crossMutex_);
+  // Quiet again: the tick stops until the next message from another thread.
+  if (crossSends_.empty() && PendingPostedMessages() == 0 && deliveryTimer_ != 0) {
+    KillTimer(deliveryTimer_);
+    deliveryTimer_ = 0;
+  }
+}

@@ -26,6 +26,12 @@ class TBorrowedWindowSystem : public TWindowSystem {
   intptr_t SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) override {
     return host_.SendMessage(target, message, wParam, lParam);
   }
+  bool PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) override {
+    return host_.PostMessage(target, message, wParam, lParam);
+  }
+  void SetMessageHandler(QLHandle target, TMessageHandler handler) override {
+    host_.SetMessageHandler(target, std::move(handler));
+  }
   int SetTimer(unsigned intervalMs, std::function<void()> callback) override {
     return host_.SetTimer(intervalMs, std::move(callback));
   }

@@ -171,6 +171,45 @@ intptr_t THeadlessWindowSystem::SendMessage(QLHandle target, unsigned message, u
   return result;
 }
 
+bool THeadlessWindowSystem::PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (hostHandlers_.find(target) == hostHandlers_.end()) return false;
+  posted_.push_back(TPosted{target, message, wParam, lParam});
+  return true;
+}
+
+void THeadlessWindowSystem::SetMessageHandler(QLHandle target, TMessageHandler handler) {
+  if (handler)
+    SetHostHandler(target, std::move(handler));
+  else
+    RemoveHostHandler(target);
+}
+
+int THeadlessWindowSystem::DeliverPostedMessages() {
+  std::deque<TPosted> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch.swap(posted_);
+  }
+  int delivered = 0;
+  for (const TPosted& p : batch) {
+    bool known;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      known = hostHandlers_.find(p.Target) != hostHandlers_.end();
+    }
+    if (!known) continue;  // the target went before its turn
+    SendMessage(p.Target, p.Message, p.WParam, p.LParam);
+    ++delivered;
+  }
+  return delivered;
+}
+
+size_t THeadlessWindowSystem::PendingPostedMessages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return posted_.size();
+}
+
 int THeadlessWindowSystem::SetTimer(unsigned intervalMs, std::function<void()> callback) {
   std::lock_guard<std::mutex> lock(mutex_);
   int id = nextTimerId_++;
@@ -269,6 +308,11 @@ void THeadlessWindowSystem::SetModalHandler(TModalHandler handler) {
 void THeadlessWindowSystem::SetHostHandler(QLHandle target, THostHandler handler) {
   std::lock_guard<std::mutex> lock(mutex_);
   hostHandlers_[target] = std::move(handler);
+}
+
+bool THeadlessWindowSystem::HasHostHandler(QLHandle target) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return hostHandlers_.find(target) != hostHandlers_.end();
 }
 
 void THeadlessWindowSystem::RemoveHostHandler(QLHandle target) {

@@ -64,9 +64,21 @@ class THeadlessWindowSystem : public TWindowSystem {
   void CloseWindow(TWindowModel& window) override;
 
   // Calls the handler registered for `target` and returns its answer; a
-  // target without a handler answers 0. The handler runs without any lock
-  // held, so it may use the window system itself.
+  // target without a handler answers 0. The handler runs on the calling
+  // thread (there is no window thread to wait for) without any lock held,
+  // so it may use the window system itself.
   intptr_t SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) override;
+  // Queues the message when `target` has a handler; DeliverPostedMessages
+  // hands the queue out (there is no loop of its own).
+  bool PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) override;
+  // The same table as SetHostHandler.
+  void SetMessageHandler(QLHandle target, TMessageHandler handler) override;
+
+  // Delivers the messages posted so far, in order, on the calling thread
+  // (recorded as SendMessage events); those posted meanwhile wait for the
+  // next call. Returns the number delivered to a handler.
+  int DeliverPostedMessages();
+  size_t PendingPostedMessages() const;
 
   int SetTimer(unsigned intervalMs, std::function<void()> callback) override;
   bool KillTimer(int timerId) override;
@@ -81,6 +93,7 @@ class THeadlessWindowSystem : public TWindowSystem {
   void SetModalHandler(TModalHandler handler);
   void SetHostHandler(QLHandle target, THostHandler handler);
   void RemoveHostHandler(QLHandle target);
+  bool HasHostHandler(QLHandle target) const;
 
   // The record.
   std::vector<TWindowEvent> Events() const;
@@ -115,6 +128,13 @@ class THeadlessWindowSystem : public TWindowSystem {
   std::deque<int> modalResults_;
   TModalHandler modalHandler_;
   std::map<QLHandle, THostHandler> hostHandlers_;
+  struct TPosted {
+    QLHandle Target;
+    unsigned Message;
+    uintptr_t WParam;
+    intptr_t LParam;
+  };
+  std::deque<TPosted> posted_;
   std::vector<std::pair<uint64_t, TWindowEvent>> events_;
   uint64_t nextSequence_ = 1;
   std::vector<const TWindowModel*> open_;

@@ -66,8 +66,22 @@ class TWindowSystem {
   virtual void CloseWindow(TWindowModel& window) = 0;
 
   // Sends a message to a window outside the module (the host's main window)
-  // and returns its answer once it has handled it.
+  // or to a target with a message handler, and returns its answer once it
+  // has handled it. A handler runs on the window thread: a send from another
+  // thread waits for it there. A target nobody receives answers 0.
   virtual intptr_t SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+
+  // Posts a message: it is delivered later on the window thread, to the
+  // receiver SendMessage would use, and its answer is dropped. Any thread
+  // may post. False (and nothing queued) when nobody receives `target` now;
+  // a target that goes before its delivery drops the message.
+  virtual bool PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+
+  // Makes `handler` the receiver of what is sent or posted to `target`, a
+  // handle the caller owns (the address of an object of its own); an empty
+  // handler forgets the target, after which its messages are ignored.
+  using TMessageHandler = std::function<intptr_t(unsigned message, uintptr_t wParam, intptr_t lParam)>;
+  virtual void SetMessageHandler(QLHandle target, TMessageHandler handler) = 0;
 
   // Calls `callback` every `intervalMs` on the window thread until the timer
   // is killed; returns the timer's id, never 0. Intervals below 10 ms count

@@ -294,6 +294,28 @@ void TQtWindowSystem::Forget(const TWindowModel& window, bool modelGone) {
 }
 
 intptr_t TQtWindowSystem::SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  bool handled = false;
+  {
+    std::lock_guard<std::mutex> lock(hostsMutex_);
+    handled = handlers_.count(target) != 0;
+  }
+  if (handled) {
+    // Looked up again on the GUI thread: a target forgotten meanwhile
+    // answers 0 and its handler is not called.
+    auto deliver = [this, target, message, wParam, lParam]() -> intptr_t {
+      TMessageHandler handler;
+      {
+        std::lock_guard<std::mutex> lock(hostsMutex_);
+        auto it = handlers_.find(target);
+        if (it != handlers_.end()) handler = it->second;
+      }
+      return handler ? handler(message, wParam, lParam) : 0;
+    };
+    if (QThread::currentThread() == timerOwner_->thread()) return deliver();
+    intptr_t result = 0;
+    QMetaObject::invokeMethod(timerOwner_.get(), [&] { result = deliver(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
   QPointer<QObject> found;
   {
     std::lock_guard<std::mutex> lock(hostsMutex_);
@@ -317,6 +339,27 @@ intptr_t TQtWindowSystem::SendMessage(QLHandle target, unsigned message, uintptr
       },
       Qt::BlockingQueuedConnection);
   return result;
+}
+
+bool TQtWindowSystem::PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  {
+    std::lock_guard<std::mutex> lock(hostsMutex_);
+    if (handlers_.count(target) == 0 && hosts_.count(target) == 0) return false;
+  }
+  // Queued on the object that lives as long as this system, so that nothing
+  // is delivered once the system is gone.
+  QMetaObject::invokeMethod(
+      timerOwner_.get(), [this, target, message, wParam, lParam] { SendMessage(target, message, wParam, lParam); },
+      Qt::QueuedConnection);
+  return true;
+}
+
+void TQtWindowSystem::SetMessageHandler(QLHandle target, TMessageHandler handler) {
+  std::lock_guard<std::mutex> lock(hostsMutex_);
+  if (handler)
+    handlers_[target] = std::move(handler);
+  else
+    handlers_.erase(target);
 }
 
 void TQtWindowSystem::RegisterHostWindow(QLHandle target, QObject* receiver) {

@@ -69,6 +69,9 @@ class TQtWindowSystem : public TWindowSystem {
   int ShowWindow(TWindowModel& window, bool modal) override;
   void CloseWindow(TWindowModel& window) override;
   intptr_t SendMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) override;
+  // Queued to the GUI thread, then delivered as SendMessage delivers.
+  bool PostMessage(QLHandle target, unsigned message, uintptr_t wParam, intptr_t lParam) override;
+  void SetMessageHandler(QLHandle target, TMessageHandler handler) override;
   int SetTimer(unsigned intervalMs, std::function<void()> callback) override;
   bool KillTimer(int timerId) override;
   void WindowDestroyed(const TWindowModel& window) override;
@@ -128,6 +131,7 @@ class TQtWindowSystem : public TWindowSystem {
   // SendMessage may come from any thread.
   std::mutex hostsMutex_;
   std::map<QLHandle, QPointer<QObject>> hosts_;
+  std::map<QLHandle, TMessageHandler> handlers_;  // guarded by hostsMutex_ as well
   std::unique_ptr<QObject> timerOwner_;
   std::unique_ptr<TControlScreen> previousScreen_;
   std::map<int, std::shared_ptr<TTimerEntry>> timers_;
