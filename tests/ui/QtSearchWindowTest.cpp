@@ -90,6 +90,8 @@ TEST_F(QtSearchWindowTest, TheOperatorQueriesTheServerAndPicksAnAccount) {
   EXPECT_EQ(cell(5), "基本存款账户");
   EXPECT_EQ(cell(6), "正常");
   EXPECT_EQ(view->findChild<QStatusBar*>()->findChild<QLabel*>("panel1")->text().toStdString(), "共 4 笔");
+  // The busy panel before it takes no room while it is empty.
+  EXPECT_FALSE(view->findChild<QStatusBar*>()->findChild<QLabel*>("panel0")->isVisible());
   EXPECT_TRUE(messages_.empty()) << Utf8(messages_.front().Text);
 
   // Picking a row enables the choice; a double-click chooses and closes.

@@ -642,6 +642,7 @@ QStatusBar* TQtFormView::RenderStatusBar(TQLControl& control, QWidget* parent) {
   auto& bar = static_cast<TQLStatusBar&>(control);
   auto* widget = new QStatusBar(parent);
   widget->setSizeGripEnabled(false);
+  widget->setContentsMargins(6, 0, 6, 0);
   auto panels = std::make_shared<std::vector<QLabel*>>();
   Bind(control, nullptr, widget, nullptr, [widget, panels, &bar](const TControlChange&) {
     while (int(panels->size()) < bar.PanelCount()) {
@@ -656,7 +657,13 @@ QStatusBar* TQtFormView::RenderStatusBar(TQLControl& control, QWidget* parent) {
       delete panels->back();
       panels->pop_back();
     }
-    for (int i = 0; i < int(panels->size()); ++i) (*panels)[size_t(i)]->setText(ToQt(bar.PanelText(i)));
+    for (int i = 0; i < int(panels->size()); ++i) {
+      QLabel* label = (*panels)[size_t(i)];
+      label->setText(ToQt(bar.PanelText(i)));
+      // An empty panel before others (the busy time, most of the time)
+      // takes no room, so the text after it starts at the window's edge.
+      label->setVisible(!label->text().isEmpty() || i + 1 == int(panels->size()));
+    }
   });
   return widget;
 }
