@@ -8,6 +8,7 @@
 #include "module/KVPayment.h"
 #include "module/ModuleEntry.h"
 #include "module/ModuleObjects.h"
+#include "module/ProcessExit.h"
 #include "module/SysCmdContract.h"
 #include "module/Session.h"
 #include "platform/Library.h"
@@ -47,6 +48,7 @@ KV_EXPORT int QL_STDCALL FreeBuffer(char* text) { return ModuleFreeBuffer(text);
 KV_EXPORT int QL_STDCALL InitModule(void* sysCmdHandle) {
   try {
     ModuleInitModule(sysCmdHandle);
+    RegisterProcessExitMarker();
     auto deleteValue =
         reinterpret_cast<QLSysCmdDeleteValue>(GetProcAddressByOrdinal(sysCmdHandle, kSysCmdDeleteValue));
     char err[QL_ERROR_TEXT_SIZE] = {};

@@ -2,12 +2,16 @@
 // entry point on process attach and detach.
 #include <cstdlib>
 
+#include <atomic>
+
 #include "module/ModuleApplication.h"
 #include "module/ModuleEntry.h"
+#include "module/ProcessExit.h"
 
 namespace {
 
-bool g_processExiting = false;
+std::atomic<bool> g_processExiting{false};
+std::atomic<bool> g_registeredAfterInit{false};
 
 void MarkProcessExiting() { g_processExiting = true; }
 
@@ -15,8 +19,9 @@ __attribute__((constructor)) void AttachModule() {
   CreateModuleCriticalSection();
   // At process exit the static objects of this library (and of the window
   // system) are gone before the detach below runs; a handler registered
-  // here runs before it in that case only, and tells detach to leave the
-  // rest to the system. At dlclose detach runs first and releases all.
+  // here runs before it when a host loaded the module with dlopen, and
+  // tells detach to leave the rest to the system. At dlclose detach runs
+  // first and releases all.
   std::atexit(MarkProcessExiting);
 }
 
@@ -31,3 +36,9 @@ __attribute__((destructor)) void DetachModule() {
 }
 
 }  // namespace
+
+void RegisterProcessExitMarker() {
+  if (!g_registeredAfterInit.exchange(true)) std::atexit(MarkProcessExiting);
+}
+
+bool ProcessExiting() { return g_processExiting; }

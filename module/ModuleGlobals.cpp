@@ -4,3 +4,7 @@ TModuleGlobals& Globals() {
   static TModuleGlobals globals;
   return globals;
 }
+
+#include "module/SysProperty.h"
+
+TSysProperty* ModuleSysProperty() { return Globals().SysProperty; }

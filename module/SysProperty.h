@@ -136,3 +136,8 @@ class KV_EXPORT TSysProperty {
   QLCryptFreeBlock freeBlock_;
   TQuery query_;
 };
+
+// The module's own instance (null before InitModule and after unload), for a
+// host that must read the shared tables exactly as the module's windows do
+// (its end-to-end tests).
+KV_EXPORT TSysProperty* ModuleSysProperty();
