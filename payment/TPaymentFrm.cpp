@@ -17,6 +17,7 @@
 #include "module/WindowFactory.h"
 #include "payment/PaymentHelp.h"
 #include "payment/PaymentRules.h"
+#include "payment/QryRevThread.h"
 #include "payment/TShowPayInfoFrm.h"
 
 namespace {
@@ -73,6 +74,18 @@ TPaymentFrm::TPaymentFrm() {
   Height = 720;
   SetUpControls();
   Arrange();
+
+  payeeLookup_ = std::make_unique<TPayeeLookup>();
+  // The background look-up serves the operator typing in the payee fields;
+  // once the operator has left them (and the account's own look-up has
+  // filled the list or the payee) its late results are not wanted.
+  payeeLookup_->OnStarted = [this] {
+    if (PayeeTyping()) lvThirdPart.Clear();
+  };
+  payeeLookup_->OnMatch = [this](const TPayeeMatch& match) {
+    if (PayeeTyping()) AddPayeeMatch(match);
+  };
+  payeeLookup_->OnFinished = [this](int matches) { PayeeLookupFinished(matches); };
 
   cbxPayMod.OnChange = [this](TQLComboBox&) {
     if (!filling_ && Initialized()) cbxPayModChange();
@@ -586,7 +599,32 @@ void TPaymentFrm::RebuildTransferMethods() {
 void TPaymentFrm::edPTOREVACCChange() {
   if (filling_) return;
   lvThirdPart.SetVisible(false);
-  if (OnPayeeTyped) OnPayeeTyped(*this);
+  StartPayeeLookup();
+}
+
+void TPaymentFrm::StartPayeeLookup() {
+  // Too short a text starts nothing; a run of this window still going
+  // keeps the newest wish and runs it next.
+  payeeLookup_->Start(Handle(), PayType(), edPTOREVACC.Text().Trim(), edPTOREVNAM.Text().Trim());
+}
+
+void TPaymentFrm::AddPayeeMatch(const TPayeeMatch& match) {
+  QLPropertyVector rows{match.Record};
+  if (rows[0].GetValue("BNKTYPNM").empty()) TranslateCodes(rows, "BNKTYP", "BNKTYPNM", "APBNKTYP", cnSysParam);
+  if (rows[0].GetValue("C_COPFLG").empty()) TranslateCodes(rows, "COPFLG", "C_COPFLG", "APCOPFLG", cnSysParam);
+  lvThirdPart.AddRow(rows[0]);
+}
+
+bool TPaymentFrm::PayeeTyping() {
+  const TQLControl* at = ActiveControl();
+  return at != nullptr && (at == pnlEntry.NodeOf(edPTOREVACC) || at == pnlEntry.NodeOf(edPTOREVNAM));
+}
+
+void TPaymentFrm::PayeeLookupFinished(int matches) {
+  // The list helps while the operator is in the payee fields; once a
+  // payee was chosen or the operator moved on it stays out of the way.
+  if (!PayeeTyping()) return;
+  lvThirdPart.SetVisible(matches > 0 && lvThirdPart.RowCount() > 0);
 }
 
 void TPaymentFrm::edPTOREVACCExit() {
@@ -1197,5 +1235,9 @@ void TPaymentFrm::btnDelListClick() {
 // Messages
 
 intptr_t TPaymentFrm::WndProc(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  // The look-up worker's messages (2324 to 2328), when they come this way.
+  if (message >= WM_PAYEE_SEARCH_STARTED && message <= WM_PAYEE_MATCH_OTHER &&
+      payeeLookup_->HandleMessage(message, wParam, lParam))
+    return 1;
   return TTemplateFrm::WndProc(message, wParam, lParam);
 }

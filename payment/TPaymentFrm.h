@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "business/ControlInfo.h"
@@ -17,6 +18,9 @@
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "payment/PaymentMessages.h"
+
+class TPayeeLookup;
+struct TPayeeMatch;
 
 // The single payment window ("支付经办", menu command 1). The batch window
 // opens it to add rows (BatchAdd) or to change one (BatchEdit), the query
@@ -155,9 +159,10 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   // BNKTYP, OTHPVC, OTHCTY, BNKNBR, BRDNBR, COPFLG, OTHEML, OTHPHN, ACTSEQ).
   void FillPayee(const QLProperty& payee);
 
-  // The payee look-up: called on changes of the payee account or name
-  // (the worker that searches in the background hooks in here).
-  std::function<void(TPaymentFrm&)> OnPayeeTyped;
+  // The payee look-up in the background: started on changes of the payee
+  // account or name (and on leaving the account); its matches fill
+  // lvThirdPart while the operator is still in the payee fields.
+  TPayeeLookup& PayeeLookup() { return *payeeLookup_; }
 
   intptr_t WndProc(unsigned message, uintptr_t wParam, intptr_t lParam) override;
 
@@ -165,6 +170,10 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void InitFormData() override;
 
  private:
+  void StartPayeeLookup();
+  void AddPayeeMatch(const TPayeeMatch& match);
+  void PayeeLookupFinished(int matches);
+  bool PayeeTyping();
   void DeferExit(void (TPaymentFrm::*handler)());
   void RunPendingExit();
   void SetUpControls();
@@ -206,4 +215,5 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   bool filling_ = false;      // fields are being filled by the window itself
   void (TPaymentFrm::*pendingExit_)() = nullptr;  // a look-up waiting for the focus to land
   int exitTimer_ = 0;
+  std::unique_ptr<TPayeeLookup> payeeLookup_;
 };

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "module/ModuleApplication.h"
 #include "payment/PaymentRules.h"
+#include "payment/QryRevThread.h"
 #include "payment/TPaymentFrm.h"
 #include "payment/TShowPayInfoFrm.h"
 #include "platform/CodePage.h"
@@ -643,6 +645,37 @@ TEST_F(PaymentFrmTest, SavedPayeesFillThePayeeOrOfferTheList) {
   EXPECT_EQ(S(window.edPTOREVNAM.Text()), "启明科技二部");
   EXPECT_FALSE(window.lvThirdPart.Visible());
   window.Close();
+}
+
+TEST_F(PaymentFrmTest, TypingAPayeeListsTheBackgroundLookUpsMatches) {
+  CreateModuleCriticalSection();
+  TPaymentFrm window;
+  Open(window);
+  ASSERT_TRUE(window.FocusControl(window.edPTOREVACC));
+  Answer("");  // the worker's InitThreadGlobalData
+  Answer(Reply("0000000"));  // no inner account
+  Answer(Reply("0000000", Section("ACACTINFY", Record({{"BACNBR", "62220202000001"}, {"ACTNAM", "科维集团"},
+                                                       {"BLGBNK", "QOR"}}))));
+  Answer(Reply("0000000", Section("CICLTOTHY", Record({{"OTHACC", "62220202000002"}, {"OTHNAM", "华南贸易"},
+                                                       {"BNKTYP", "ICB"}, {"BRDNBR", "102584000123"}}))));
+  window.edPTOREVACC.SetText("62220202");
+  ASSERT_TRUE(QryRevThread::WaitUntilIdle(60000));
+  headless_->DeliverPostedMessages();
+
+  EXPECT_EQ(Exchanges("CIOTHLS1"), 1u);
+  ASSERT_TRUE(window.lvThirdPart.Visible());
+  ASSERT_EQ(window.lvThirdPart.RowCount(), 2);
+  EXPECT_EQ(S(window.lvThirdPart.Row(1).GetValue("BNKTYPNM")), "中国工商银行");
+  window.lvThirdPart.SetItemIndex(1);
+  window.lvThirdPart.DblClick();
+  EXPECT_EQ(S(window.edPTOREVACC.Text()), "62220202000002");
+  EXPECT_EQ(S(window.edPTOREVNAM.Text()), "华南贸易");
+  EXPECT_EQ(S(window.edBRDNBR.Text()), "102584000123");
+  EXPECT_FALSE(window.lvThirdPart.Visible());
+  window.Close();
+  EXPECT_TRUE(QryRevThread::WaitUntilIdle(60000));
+  headless_->DeliverPostedMessages();
+  DeleteModuleCriticalSection();
 }
 
 TEST_F(PaymentFrmTest, TheInterbankNumberIsLookedUp) {
