@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "comm/ResourceText.h"
 #include "module/Session.h"
 #include "platform/CodePage.h"
 
@@ -26,9 +27,10 @@ QLString Escape(const QLString& text) {
   return out;
 }
 
-}  // namespace
-
-QLString FillFormat(const QLString& page, const QLProperty& values) {
+// Fills the "{{KEY}}" places of `page` with the escaped values; `literal`
+// turns each piece of the page between the places into the output's text.
+template <typename Literal>
+QLString Fill(const QLString& page, const QLProperty& values, Literal literal) {
   QLString out;
   size_t at = 0;
   while (at < page.size()) {
@@ -36,12 +38,18 @@ QLString FillFormat(const QLString& page, const QLProperty& values) {
     if (open == std::string::npos) break;
     const size_t close = page.find("}}", open + 2);
     if (close == std::string::npos) break;
-    out += page.substr(at, open - at);
+    out += literal(page.substr(at, open - at));
     out += Escape(values.GetValue(page.substr(open + 2, close - open - 2)));
     at = close + 2;
   }
-  out += page.substr(at);
+  out += literal(page.substr(at));
   return out;
+}
+
+}  // namespace
+
+QLString FillFormat(const QLString& page, const QLProperty& values) {
+  return Fill(page, values, [](const QLString& piece) { return piece; });
 }
 
 QLString FillFormatFile(const QLString& fileName, const QLProperty& values) {
@@ -51,7 +59,12 @@ QLString FillFormatFile(const QLString& fileName, const QLProperty& values) {
   if (!in) return QLString();
   std::stringstream text;
   text << in.rdbuf();
-  return FillFormat(Utf8ToGbk(text.str()), values);
+  // The format files are UTF-8, where "{{" cannot be part of a character;
+  // the values (message words, entered data) are already in the operator's
+  // character set, so the page's own text is brought into it piece by piece.
+  return Fill(QLString(text.str()), values, [](const QLString& piece) {
+    return piece.empty() ? piece : GetMappedString(Utf8ToGbk(piece));
+  });
 }
 
 QLString HtmlToText(const QLString& page) {

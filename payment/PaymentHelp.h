@@ -10,7 +10,8 @@
 // "{{KEY}}"; filling puts the value of KEY there (HTML-escaped, line breaks
 // as "<br>"), and the empty text for a key without a value.
 
-// The filled page in GBK, or "" when the file cannot be read.
+// The filled page in the operator's character set (GBK; Big5 under 950),
+// or "" when the file cannot be read.
 KV_EXPORT QLString FillFormatFile(const QLString& fileName, const QLProperty& values);
 // The same for a page already read (GBK).
 KV_EXPORT QLString FillFormat(const QLString& page, const QLProperty& values);

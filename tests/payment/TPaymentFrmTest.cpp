@@ -1,11 +1,16 @@
 // The single payment window driven as an operator drives it, against the
 // recording communication library: what it checks, what it sends, what it
 // asks and what it keeps.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "module/ModuleApplication.h"
+#include "payment/PaymentHelp.h"
 #include "payment/PaymentRules.h"
 #include "payment/QryRevThread.h"
 #include "payment/TPaymentFrm.h"
@@ -67,7 +72,7 @@ class PaymentFrmTest : public TemplateTest {
     headless_->SetHostHandler(&opener_, [this](unsigned message, uintptr_t wParam, intptr_t) -> intptr_t {
       openerMessages_.push_back(message);
       openerRecords_.push_back(*reinterpret_cast<const QLProperty*>(wParam));
-      return 0;
+      return 1;  // taken
     });
     // The confirmation is answered by the operator: OK unless a test says.
     headless_->SetModalHandler([this](TWindowModel& window) {
@@ -748,4 +753,23 @@ TEST_F(PaymentFrmTest, ABig5PaymentTravelsAsGbAndItsRefusalShowsInBig5) {
   // The payment stays as the operator typed it.
   EXPECT_EQ(S(window.edPTOREVNAM.Text()), S(GbkToBig5("啟明科技發展")));
   window.Close();
+}
+
+// The help pages: the format file's own text and the values filled in reach
+// the operator in one character set.
+TEST_F(PaymentFrmTest, AHelpPageIsInTheOperatorsCharacterSet) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("kv-help-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "_formatfile");
+  std::ofstream(root / "_formatfile" / "_Probe.html", std::ios::binary)
+      << std::string(GbkToUtf8("<p>填寫規則：{{RULE}}</p>"));
+  client_->SetValue("LocalFile.RootDir", root.string());
+
+  QLProperty values;
+  values["RULE"] = "联行号只能为数字";
+  EXPECT_EQ(S(FillFormatFile("_Probe.html", values)), "<p>填寫規則：联行号只能为数字</p>");
+  fake_->charset = 950;
+  values["RULE"] = GbkToBig5("聯行號只能為數字");
+  EXPECT_EQ(S(FillFormatFile("_Probe.html", values)), S(GbkToBig5("<p>填寫規則：聯行號只能為數字</p>")));
+  std::filesystem::remove_all(root);
 }
