@@ -2,53 +2,15 @@
 // --script against its embedded demo server, read from its output lines.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
 
 #include "host/TempFolder.h"
+#include "tests/support/ScriptedCounterRun.h"
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct TRun {
-  int Status = -1;
-  std::vector<std::string> Lines;
-  std::string Errors;
-
-  int FindPrefix(const std::string& prefix, int from = 0) const {
-    for (size_t i = static_cast<size_t>(from); i < Lines.size(); ++i)
-      if (Lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-    return -1;
-  }
-  int Count(const std::string& line, int from, int to) const {
-    int n = 0;
-    for (int i = from; i < to && i < static_cast<int>(Lines.size()); ++i) n += Lines[static_cast<size_t>(i)] == line;
-    return n;
-  }
-  int CountPrefix(const std::string& prefix, int from, int to) const {
-    int n = 0;
-    for (int i = from; i < to && i < static_cast<int>(Lines.size()); ++i)
-      n += Lines[static_cast<size_t>(i)].compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
-  std::string Output() const {
-    std::string all;
-    for (const std::string& line : Lines) all += line + "\n";
-    return all;
-  }
-};
+using kvtest::Utf8;
+using TRun = kvtest::TScriptRun;
 
 class PaymentE2ETest : public ::testing::Test {
  protected:
@@ -58,22 +20,10 @@ class PaymentE2ETest : public ::testing::Test {
     work_ = nullptr;
   }
 
-  static std::string Source(const std::string& relative) { return std::string(std::getenv("KV_SOURCE_DIR")) + "/" + relative; }
+  static std::string Source(const std::string& relative) { return kvtest::SourcePath(relative); }
 
   static TRun Run(const std::string& script) {
-    const std::string counter = std::string(std::getenv("KV_BUILD_DIR")) + "/bin/kvcounter";
-    const std::string install = (work_->Path() / "install").string();
-    const std::string out = (work_->Path() / "out.txt").string();
-    const std::string err = (work_->Path() / "err.txt").string();
-    const std::string command = "'" + counter + "' --headless --script '" + script + "' --install '" + install +
-                                "' >'" + out + "' 2>'" + err + "'";
-    TRun run;
-    int status = std::system(command.c_str());
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream lines(ReadFile(out));
-    for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
-    run.Errors = ReadFile(err);
-    return run;
+    return kvtest::RunScriptedCounter(work_->Path(), script, (work_->Path() / "install").string());
   }
 
   static TTempFolder* work_;
