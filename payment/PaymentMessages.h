@@ -12,7 +12,9 @@ enum class TPaymentMode : int {
 
 // Sent (synchronously) by the single payment window to its opener. The first
 // parameter is the address of the payment record (const QLProperty*), valid
-// only while the message is handled.
+// only while the message is handled. The opener answers non-zero when it
+// took the record; with 0 (it refused and said why) the single payment
+// window keeps the entry on screen instead of clearing or closing.
 inline constexpr unsigned WM_PAYMENT_RECORD_ADDED = 1125;
 inline constexpr unsigned WM_PAYMENT_RECORD_CHANGED = 1126;
 

@@ -300,6 +300,13 @@ void TPayBatchFrm::btnModifyClick() {
     ShowInfoText("请选择要修改的记录");
     return;
   }
+  // A row the server has recorded is a business of its own now: changed
+  // here it would lose its business number and could go out a second time.
+  const QLString business = lvResult.Row(row).GetValue("BUSNBR").Trim();
+  if (!business.empty()) {
+    ShowInfoText("该笔业务已经办成功（业务流水号：" + business + "），不能修改");
+    return;
+  }
   editRow_ = row;
   TPaymentFrm payment;
   payment.SetOpener(TPaymentMode::BatchEdit, Handle(), lvResult.Row(row));
@@ -323,12 +330,14 @@ intptr_t TPayBatchFrm::WndProc(unsigned message, uintptr_t wParam, intptr_t lPar
     }
     if (message == WM_PAYMENT_RECORD_ADDED) {
       AppendRows(std::move(one));
-    } else if (editRow_ >= 0 && editRow_ < lvResult.RowCount()) {
-      one[0][kNumberKey] = one[0].GetValue("REFNBR");
-      lvResult.SetRow(editRow_, one[0]);
-      lvResultSelectItem(editRow_);
-      UpdateState();
+      return 1;
     }
+    // A change with no row being edited has no row to replace: not taken.
+    if (editRow_ < 0 || editRow_ >= lvResult.RowCount()) return 0;
+    one[0][kNumberKey] = one[0].GetValue("REFNBR");
+    lvResult.SetRow(editRow_, one[0]);
+    lvResultSelectItem(editRow_);
+    UpdateState();
     return 1;
   }
   return TTemplateFrm::WndProc(message, wParam, lParam);

@@ -886,9 +886,13 @@ QLProperty TPaymentFrm::BuildRecord() const {
   // A record the opener gave keeps its own keys (a batch row's number, a
   // stored business's number); the fields overwrite the rest.
   QLProperty r = (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) ? openerRecord_ : QLProperty();
+  // The payer's details; the opener's record fills the gaps only for its
+  // own account.
+  const bool openersAccount = (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) &&
+                              edPTOBNKIAC.Text().Trim() == openerRecord_.GetValue("CLTACC").Trim();
   auto payer = [&](const char* key) {
     QLString value = payerAccount_.GetValue(key);
-    return value.empty() ? openerRecord_.GetValue(key) : value;
+    return value.empty() && openersAccount ? openerRecord_.GetValue(key) : value;
   };
   r["OPRTYP"] = cbxPayMod.Key();
   r["OPRNAM"] = cbxPayMod.Value();
@@ -919,8 +923,13 @@ QLProperty TPaymentFrm::BuildRecord() const {
   r["OPRMOD"] = cbxOPRMOD.Key();
   r["C_OPRMOD"] = cbxOPRMOD.Value();
   r["COPFLG"] = cbxCopFlg.Key();
-  r["TRASTY"] = ShownKey(cbxTRASTY);
-  r["C_TRASTY"] = ShownValue(cbxTRASTY);
+  // The transfer methods follow the payer's bank. Until that bank is known
+  // (a record opened for a change, its account not looked up) the record's
+  // own method stays: a change of the amount must not drop it.
+  if (!(openersAccount && payerBankType_.empty() && !cbxTRASTY.Visible())) {
+    r["TRASTY"] = ShownKey(cbxTRASTY);
+    r["C_TRASTY"] = ShownValue(cbxTRASTY);
+  }
   r["ORNTTN"] = cbOrnTtn.FlagText();
   r["GRDFLG"] = cbGrdFlg.FlagText();
   r["INTDAT"] = RecordDate(edtIntDat.Text());
@@ -1075,9 +1084,25 @@ void TPaymentFrm::CheckPayment() {
 
 void TPaymentFrm::btnAddClick() { Submit(); }
 
+bool TPaymentFrm::PayerDetailsCurrent() const {
+  const QLString account = edPTOBNKIAC.Text().Trim();
+  if (account.empty() || account == payerAccount_.GetValue("BACNBR")) return true;
+  // The record an opener gave carries its own account's details.
+  return (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) &&
+         account == openerRecord_.GetValue("CLTACC").Trim();
+}
+
 void TPaymentFrm::Submit() {
   // A look-up the operator's last Tab asked for comes first.
   RunPendingExit();
+  // A payer account typed and submitted without leaving the field (the
+  // button's accelerator) has not been looked up: the currency, sequence
+  // and client of the payment must be the account's own, never those of
+  // the account before it.
+  if (!PayerDetailsCurrent()) {
+    QueryPayerAccount();
+    if (!PayerDetailsCurrent()) return;  // the look-up has said why
+  }
   try {
     CheckFields(pnlEntry);
     CheckPayment();
@@ -1087,12 +1112,14 @@ void TPaymentFrm::Submit() {
   }
   const QLProperty record = BuildRecord();
   switch (mode_) {
+    // An opener that did not take the record has said why; the entry stays
+    // on screen so that nothing the operator typed is lost.
     case TPaymentMode::BatchAdd:
-      HandToOpener(record);
+      if (!HandToOpener(record)) return;
       ClearForNext();
       return;
     case TPaymentMode::BatchEdit:
-      HandToOpener(record);
+      if (!HandToOpener(record)) return;
       if (IsModal())
         SetModalResult(IDOK);
       else
@@ -1158,14 +1185,13 @@ bool TPaymentFrm::SendToServer(const QLProperty& entered) {
   }
 }
 
-void TPaymentFrm::HandToOpener(const QLProperty& record) {
+bool TPaymentFrm::HandToOpener(const QLProperty& record) {
   const unsigned message =
       mode_ == TPaymentMode::BatchAdd ? WM_PAYMENT_RECORD_ADDED : WM_PAYMENT_RECORD_CHANGED;
   const auto wParam = reinterpret_cast<uintptr_t>(&record);
-  if (TBaseTemplateFrm* window = FindTemplateWindow(opener_))
-    window->WndProc(message, wParam, 0);
-  else if (opener_ != nullptr)
-    WindowSystem().SendMessage(opener_, message, wParam, 0);
+  if (TBaseTemplateFrm* window = FindTemplateWindow(opener_)) return window->WndProc(message, wParam, 0) != 0;
+  if (opener_ != nullptr) return WindowSystem().SendMessage(opener_, message, wParam, 0) != 0;
+  return false;
 }
 
 void TPaymentFrm::ClearForNext() {

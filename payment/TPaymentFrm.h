@@ -190,7 +190,9 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void ClearForNext();
   void Submit();
   bool SendToServer(const QLProperty& record);
-  void HandToOpener(const QLProperty& record);
+  // Sends the record to the opener; true when the opener took it.
+  bool HandToOpener(const QLProperty& record);
+  bool PayerDetailsCurrent() const;
   bool Ask(const QLString& text);
   void Status(const QLString& code);
   QLString PayType() const;
