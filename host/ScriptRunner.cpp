@@ -148,6 +148,14 @@ int TScriptRunner::ModalRun(TWindowModel& window) {
     return IDCANCEL;
 #endif
   }
+  // The window's own initialisation (its timer) runs before the operator
+  // can type into it, as on a screen.
+  try {
+    Guarded([&] { Pump(); });
+  } catch (const TScriptFailure& f) {
+    if (failure_.empty()) failure_ = "line " + std::to_string(line_) + ": " + f.What;
+    return IDCANCEL;
+  }
   while (system_.IsOpen(window) && Step()) {
   }
   return IDCANCEL;

@@ -253,4 +253,47 @@ TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
       << run.Tail();
 }
 
+TEST_F(PayBatchE2ETest, ARowEnteredAndChangedThroughTheSinglePaymentWindowIsSubmitted) {
+  const std::string script = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/e2e/scripts/batch-entry.kvs";
+  TRun run = Run(ReadFile(script));
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+
+  // The single payment window sends no payment: the only ones are the
+  // batch window's, after the window closed for the last time.
+  const int lastClose = [&] {
+    int at = -1;
+    for (int i = run.Find("CLOSE TPaymentFrm"); i >= 0; i = run.Find("CLOSE TPaymentFrm", i + 1)) at = i;
+    return at;
+  }();
+  ASSERT_GT(lastClose, 0) << run.Tail();
+  EXPECT_EQ(run.Find("SEND APCKRPAY"), run.Find("SEND APCKRPAY", lastClose));
+  const int save = run.Find("SEND APPAYSAV");
+  ASSERT_GT(save, lastClose) << run.Tail();
+  EXPECT_EQ(run.Find("SEND APPAYSAV", save + 1), -1) << "one request";
+  EXPECT_EQ(run.Find("MESSAGE"), -1) << run.Tail();
+
+  // Handed over: the payer stays, the amount is cleared for the next row.
+  EXPECT_GE(run.Find("FIELD edPTOBNKIAC = 755912345610101"), 0) << run.Tail();
+  EXPECT_GE(run.Find("FIELD medPTOTRSAMT = "), 0) << run.Tail();
+
+  // The row as entered, as changed, and as recorded.
+  const int entered = run.Find("LIST lvResult 1 rows: ");
+  ASSERT_GE(entered, 0) << run.Tail();
+  const std::string row = "ROW 1 [x] BE0001 | K100 |  | 755912345610101 |  | ";
+  EXPECT_EQ(run.Lines[static_cast<size_t>(entered) + 1].substr(0, row.size() + 7), row + "2345.60");
+  const int changed = run.Find("LIST lvResult 1 rows: ", entered + 1);
+  ASSERT_GT(changed, entered) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(changed) + 1].substr(0, row.size() + 7), row + "2345.70");
+  const int recorded = run.Find("LIST lvResult ", save);
+  ASSERT_GT(recorded, save) << run.Tail();
+  const std::string& line = run.Lines.at(static_cast<size_t>(recorded) + 1);
+  const std::string prefix = "ROW 1 ";
+  ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+  const std::string business = line.substr(prefix.size(), line.find(" | ") - prefix.size());
+  EXPECT_TRUE(!business.empty() && business != "BE0001" && business[0] != '[') << line;
+  EXPECT_NE(line.find("2345.70"), std::string::npos) << line;
+  EXPECT_NE(line.find("APPB001:"), std::string::npos) << line;
+  EXPECT_NE(line.find(business, line.find("APPB001:")), std::string::npos) << line;
+}
+
 }  // namespace
