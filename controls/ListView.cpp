@@ -4,26 +4,13 @@
 
 #include "controls/ControlScreen.h"
 #include "controls/DecimalSum.h"
+#include "core/HtmlText.h"
 #include "controls/MessagePool.h"
 #include "format/AmountFormat.h"
 
 namespace {
 
 QLString WithCount(const QLString& text, int count) { return text.Replace("%d", QLString::FromInt(count)); }
-
-QLString HtmlEscaped(const QLString& text) {
-  QLString out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // A cell holding a tab or a line break would shift the columns of the
 // copied text; those become blanks.

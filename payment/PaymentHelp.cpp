@@ -5,24 +5,21 @@
 #include <sstream>
 
 #include "comm/ResourceText.h"
+#include "core/HtmlText.h"
 #include "module/Session.h"
 #include "platform/CodePage.h"
 
 namespace {
 
+// A value in the page: escaped, its line breaks kept as "<br>".
 QLString Escape(const QLString& text) {
   QLString out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\r': break;
-      case '\n': out += "<br>"; break;
-      default: out += c;
-    }
+  for (char c : HtmlEscaped(text)) {
+    if (c == '\r') continue;
+    if (c == '\n')
+      out += "<br>";
+    else
+      out += c;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/HtmlText.h"
 #include "core/TException.h"
 #include "hostlibs/common/ColumnsDialog.h"
 #include "hostlibs/common/CommonContext.h"
@@ -281,20 +282,6 @@ QLIniPlus ShowErrorCommand(const TCommonContext& context, const QLIniPlus& reque
   return Answer("TRUE");
 }
 
-QLString HtmlText(const QLString& text) {
-  QLString out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The file name part of a section id: letters, digits and "_" only, so
 // that no id names a file outside the folder.
 QLString FileStem(const QLString& text) {
@@ -317,12 +304,12 @@ QLIniPlus Print(const TCommonContext& context, const QLIniPlus& request) {
       if (seen.insert(entry.first).second) keys.push_back(entry.first);
 
   QLString html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>" +
-                  HtmlText(title) + "</title></head><body><h3>" + HtmlText(title) + "</h3><table border=\"1\"><tr>";
-  for (const QLString& key : keys) html += "<th>" + HtmlText(key) + "</th>";
+                  HtmlEscaped(title) + "</title></head><body><h3>" + HtmlEscaped(title) + "</h3><table border=\"1\"><tr>";
+  for (const QLString& key : keys) html += "<th>" + HtmlEscaped(key) + "</th>";
   html += "</tr>";
   for (const QLProperty& record : records) {
     html += "<tr>";
-    for (const QLString& key : keys) html += "<td>" + HtmlText(record.GetValue(key)) + "</td>";
+    for (const QLString& key : keys) html += "<td>" + HtmlEscaped(record.GetValue(key)) + "</td>";
     html += "</tr>";
   }
   html += "</table></body></html>";
