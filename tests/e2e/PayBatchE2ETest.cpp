@@ -9,26 +9,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "fileio/FileManageContract.h"
 #include "host/TempFolder.h"
+#include "tests/support/ScriptedCounterRun.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kvtest::ReadWholeFile;
+using kvtest::Utf8;
+using TRun = kvtest::TScriptRun;
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-std::string Build(const std::string& relative) { return std::string(std::getenv("KV_BUILD_DIR")) + "/" + relative; }
+std::string Build(const std::string& relative) { return kvtest::BuildPath(relative); }
 
 // Our own file manager and spreadsheet libraries write the batch workbook,
 // as a user's earlier export would have.
@@ -84,22 +78,6 @@ class TWorkbookWriter {
   bool ready_ = false;
 };
 
-struct TRun {
-  int Status = -1;
-  std::vector<std::string> Lines;
-  std::string Errors;
-  int Find(const std::string& prefix, int from = 0) const {
-    for (size_t i = static_cast<size_t>(from); i < Lines.size(); ++i)
-      if (Lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-    return -1;
-  }
-  std::string Tail() const {
-    std::string all;
-    for (size_t i = Lines.size() > 30 ? Lines.size() - 30 : 0; i < Lines.size(); ++i) all += Lines[i] + "\n";
-    return all;
-  }
-};
-
 class PayBatchE2ETest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { work_ = new TTempFolder("kv-e2e-batch"); }
@@ -113,17 +91,7 @@ class PayBatchE2ETest : public ::testing::Test {
   static TRun Run(const std::string& scriptText) {
     const std::string script = Path("batch.kvs");
     std::ofstream(script, std::ios::binary) << scriptText;
-    const std::string out = Path("out.txt");
-    const std::string err = Path("err.txt");
-    const std::string command = "'" + Build("bin/kvcounter") + "' --headless --script '" + script + "' --install '" +
-                                Path("install") + "' >'" + out + "' 2>'" + err + "'";
-    TRun run;
-    int status = std::system(command.c_str());
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream lines(ReadFile(out));
-    for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
-    run.Errors = ReadFile(err);
-    return run;
+    return kvtest::RunScriptedCounter(work_->Path(), script, Path("install"));
   }
 
   static TTempFolder* work_;
@@ -146,17 +114,17 @@ TEST_F(PayBatchE2ETest, TheLargestBatchIsImportedAndEveryRowComesBackWithItsBusi
                  "dump lvResult\n");
   ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
 
-  const int check = run.Find("SEND APCKRPAY");
+  const int check = run.FindPrefix("SEND APCKRPAY");
   ASSERT_GE(check, 0) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(check) + 1], "REPLY APCKRPAY 0000000");
-  const int confirm = run.Find("OPEN TConfirmFrm", check);
+  const int confirm = run.FindPrefix("OPEN TConfirmFrm", check);
   ASSERT_GT(confirm, check) << run.Tail();
-  const int save = run.Find("SEND APPAYSAV", confirm);
+  const int save = run.FindPrefix("SEND APPAYSAV", confirm);
   ASSERT_GT(save, confirm) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(save) + 1], "REPLY APPAYSAV 0000000");
-  EXPECT_EQ(run.Find("MESSAGE", save), -1) << "no row failed: " << run.Tail();
+  EXPECT_EQ(run.FindPrefix("MESSAGE", save), -1) << "no row failed: " << run.Tail();
 
-  const int list = run.Find("LIST lvResult ", save);
+  const int list = run.FindPrefix("LIST lvResult ", save);
   ASSERT_GT(list, save) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 25), "LIST lvResult 9999 rows: ");
   std::set<std::string> numbers;
@@ -189,10 +157,10 @@ TEST_F(PayBatchE2ETest, OneRowMoreThanTheLimitIsRefusedWhole) {
                  "expect " + Utf8(u8"文件记录数超过上限9999笔") + "\n"
                  "dump lvResult\n");
   ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
-  const int list = run.Find("LIST lvResult ");
+  const int list = run.FindPrefix("LIST lvResult ");
   ASSERT_GE(list, 0) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 22), "LIST lvResult 0 rows: ");
-  EXPECT_EQ(run.Find("SEND APCKRPAY"), -1);
+  EXPECT_EQ(run.FindPrefix("SEND APCKRPAY"), -1);
 
   // A ".pam" file is not limited by the file manager: the batch limit of
   // the installation ("APINPSUM", 9999 in the demo) refuses it.
@@ -209,7 +177,7 @@ TEST_F(PayBatchE2ETest, OneRowMoreThanTheLimitIsRefusedWhole) {
             "expect " + Utf8(u8"文件记录数超过上限9999笔，未导入任何记录") + "\n"
             "dump lvResult\n");
   ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
-  EXPECT_EQ(run.Lines[static_cast<size_t>(run.Find("LIST lvResult "))].substr(0, 22), "LIST lvResult 0 rows: ");
+  EXPECT_EQ(run.Lines[static_cast<size_t>(run.FindPrefix("LIST lvResult "))].substr(0, 22), "LIST lvResult 0 rows: ");
 }
 
 TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
@@ -238,15 +206,15 @@ TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
                  "click btnFileInput\n"
                  "dump lvResult\n");
   ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
-  EXPECT_GT(ReadFile(templateCopy).size(), 1000u) << "the installation's template, copied";
+  EXPECT_GT(ReadWholeFile(templateCopy).size(), 1000u) << "the installation's template, copied";
   // The installation's layout: a heading line and one line per row.
-  const std::string csv = ReadFile(exported);
+  const std::string csv = ReadWholeFile(exported);
   size_t lines = 0;
   for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(lines, 4u) << csv;
   EXPECT_NE(csv.find("755912345610101"), std::string::npos);
   EXPECT_NE(csv.find("1.02"), std::string::npos);
-  const int list = run.Find("LIST lvResult ");
+  const int list = run.FindPrefix("LIST lvResult ");
   ASSERT_GE(list, 0) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(list)].substr(0, 22), "LIST lvResult 3 rows: ");
   EXPECT_NE(run.Lines[static_cast<size_t>(list) + 2].find("4000021209200123456"), std::string::npos)
@@ -255,36 +223,36 @@ TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
 
 TEST_F(PayBatchE2ETest, ARowEnteredAndChangedThroughTheSinglePaymentWindowIsSubmitted) {
   const std::string script = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/e2e/scripts/batch-entry.kvs";
-  TRun run = Run(ReadFile(script));
+  TRun run = Run(ReadWholeFile(script));
   ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
 
   // The single payment window sends no payment: the only ones are the
   // batch window's, after the window closed for the last time.
   const int lastClose = [&] {
     int at = -1;
-    for (int i = run.Find("CLOSE TPaymentFrm"); i >= 0; i = run.Find("CLOSE TPaymentFrm", i + 1)) at = i;
+    for (int i = run.FindPrefix("CLOSE TPaymentFrm"); i >= 0; i = run.FindPrefix("CLOSE TPaymentFrm", i + 1)) at = i;
     return at;
   }();
   ASSERT_GT(lastClose, 0) << run.Tail();
-  EXPECT_EQ(run.Find("SEND APCKRPAY"), run.Find("SEND APCKRPAY", lastClose));
-  const int save = run.Find("SEND APPAYSAV");
+  EXPECT_EQ(run.FindPrefix("SEND APCKRPAY"), run.FindPrefix("SEND APCKRPAY", lastClose));
+  const int save = run.FindPrefix("SEND APPAYSAV");
   ASSERT_GT(save, lastClose) << run.Tail();
-  EXPECT_EQ(run.Find("SEND APPAYSAV", save + 1), -1) << "one request";
-  EXPECT_EQ(run.Find("MESSAGE"), -1) << run.Tail();
+  EXPECT_EQ(run.FindPrefix("SEND APPAYSAV", save + 1), -1) << "one request";
+  EXPECT_EQ(run.FindPrefix("MESSAGE"), -1) << run.Tail();
 
   // Handed over: the payer stays, the amount is cleared for the next row.
-  EXPECT_GE(run.Find("FIELD edPTOBNKIAC = 755912345610101"), 0) << run.Tail();
-  EXPECT_GE(run.Find("FIELD medPTOTRSAMT = "), 0) << run.Tail();
+  EXPECT_GE(run.FindPrefix("FIELD edPTOBNKIAC = 755912345610101"), 0) << run.Tail();
+  EXPECT_GE(run.FindPrefix("FIELD medPTOTRSAMT = "), 0) << run.Tail();
 
   // The row as entered, as changed, and as recorded.
-  const int entered = run.Find("LIST lvResult 1 rows: ");
+  const int entered = run.FindPrefix("LIST lvResult 1 rows: ");
   ASSERT_GE(entered, 0) << run.Tail();
   const std::string row = "ROW 1 [x] BE0001 | K100 |  | 755912345610101 |  | ";
   EXPECT_EQ(run.Lines[static_cast<size_t>(entered) + 1].substr(0, row.size() + 7), row + "2345.60");
-  const int changed = run.Find("LIST lvResult 1 rows: ", entered + 1);
+  const int changed = run.FindPrefix("LIST lvResult 1 rows: ", entered + 1);
   ASSERT_GT(changed, entered) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(changed) + 1].substr(0, row.size() + 7), row + "2345.70");
-  const int recorded = run.Find("LIST lvResult ", save);
+  const int recorded = run.FindPrefix("LIST lvResult ", save);
   ASSERT_GT(recorded, save) << run.Tail();
   const std::string& line = run.Lines.at(static_cast<size_t>(recorded) + 1);
   const std::string prefix = "ROW 1 ";

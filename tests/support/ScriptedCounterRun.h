@@ -52,6 +52,12 @@ struct TScriptRun {
     for (const std::string& line : Lines) all += line + "\n";
     return all;
   }
+  // The last `count` lines, for a failure message of a long run.
+  std::string Tail(size_t count = 30) const {
+    std::string all;
+    for (size_t i = Lines.size() > count ? Lines.size() - count : 0; i < Lines.size(); ++i) all += Lines[i] + "\n";
+    return all;
+  }
 };
 
 // A file of the source tree (KV_SOURCE_DIR) or the build (KV_BUILD_DIR).
