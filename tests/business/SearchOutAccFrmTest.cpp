@@ -48,13 +48,6 @@ class SearchOutAccFrmTest : public TemplateTest {
     types.SetValue("ACACTTYPZ", "TYPNAM", "一般存款账户", 1);
     Answer(Reply("0000000", types));
   }
-
-  size_t Exchanges(const std::string& code) const {
-    size_t n = 0;
-    for (const FakeComCall& call : fake_->calls)
-      if (call.code == code) ++n;
-    return n;
-  }
 };
 
 TEST_F(SearchOutAccFrmTest, InitialisationFillsTheCriteria) {

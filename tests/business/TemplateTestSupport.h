@@ -116,6 +116,12 @@ class TemplateTest : public CommTest {
       if (e.Kind == TWindowEventKind::MessageBox) out.push_back(e.Text);
     return out;
   }
+  // The same as plain strings, for comparing with literals.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const QLString& text : MessageBoxTexts()) out.push_back(std::string(text));
+    return out;
+  }
 
   THeadlessWindowSystem* headless_ = nullptr;
   std::unique_ptr<TWindowSystem> previousSystem_;

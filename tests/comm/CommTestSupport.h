@@ -66,6 +66,18 @@ class CommTest : public ::testing::Test {
     packet.FromXml(fake_->calls.at(index).request);
     return packet;
   }
+  // How many requests of `code` the library received.
+  size_t Exchanges(const std::string& code) const {
+    size_t n = 0;
+    for (const FakeComCall& call : fake_->calls) n += call.code == code;
+    return n;
+  }
+  // The request of the last exchange of `code`; empty when there was none.
+  QLIniPlus LastSent(const std::string& code) const {
+    for (size_t i = fake_->calls.size(); i-- > 0;)
+      if (fake_->calls[i].code == code) return Sent(i);
+    return QLIniPlus();
+  }
 
   void* handle_ = nullptr;
   FakeServicesState* fake_ = nullptr;

@@ -145,24 +145,9 @@ class PayBatchEntryTest : public TemplateTest {
     return out;
   }
 
-  size_t Exchanges(const std::string& code) const {
-    size_t n = 0;
-    for (const FakeComCall& call : fake_->calls) n += call.code == code;
-    return n;
-  }
   std::vector<std::string> Codes() const {
     std::vector<std::string> out;
     for (const FakeComCall& call : fake_->calls) out.push_back(call.code);
-    return out;
-  }
-  QLIniPlus LastSent(const std::string& code) const {
-    for (size_t i = fake_->calls.size(); i-- > 0;)
-      if (fake_->calls[i].code == code) return Sent(i);
-    return QLIniPlus();
-  }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const QLString& text : MessageBoxTexts()) out.push_back(S(text));
     return out;
   }
 

@@ -123,24 +123,6 @@ class PaymentFrmTest : public TemplateTest {
     window.cbxUsage.SetText("货款");
   }
 
-  size_t Exchanges(const std::string& code) const {
-    size_t n = 0;
-    for (const FakeComCall& call : fake_->calls) n += call.code == code;
-    return n;
-  }
-  // The request of the last exchange of `code`.
-  QLIniPlus LastSent(const std::string& code) const {
-    for (size_t i = fake_->calls.size(); i-- > 0;)
-      if (fake_->calls[i].code == code) return Sent(i);
-    return QLIniPlus();
-  }
-
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const QLString& text : MessageBoxTexts()) out.push_back(S(text));
-    return out;
-  }
-
   static QLIniPlus Duplicate(bool repeat) {
     QLIniPlus reply = Section("APCKRPAYZ", Record({{"ERRCOD", "0000000"}, {"REPEAT", repeat ? "TRUE" : "FALSE"}}));
     if (repeat) reply.SetRecord("APPAYINFZ", Record({{"BUSNBR", "B0000001"}, {"REQDAT", "20090305"}}), 0);
