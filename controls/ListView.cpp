@@ -100,7 +100,7 @@ int TQLListView::AddRow(const QLProperty& record, bool checked) {
 void TQLListView::InsertRow(int row, const QLProperty& record, bool checked) {
   if (row < 0) row = 0;
   if (row > RowCount()) row = RowCount();
-  rows_.insert(rows_.begin() + row, TRow{record, checkBoxes_ && checked, false});
+  rows_.insert(rows_.begin() + row, TRow{record, checkBoxes_ && checked, false, false});
   if (itemIndex_ >= row) ++itemIndex_;
   Notify(TControlProperty::RowInserted, row);
 }
@@ -130,7 +130,7 @@ void TQLListView::DeleteRow(int row) {
 void TQLListView::SetRows(const QLPropertyVector& records, bool checked) {
   rows_.clear();
   rows_.reserve(records.size());
-  for (const QLProperty& record : records) rows_.push_back(TRow{record, checkBoxes_ && checked, false});
+  for (const QLProperty& record : records) rows_.push_back(TRow{record, checkBoxes_ && checked, false, false});
   itemIndex_ = -1;
   Notify(TControlProperty::Rows);
 }
@@ -144,6 +144,16 @@ QLString TQLListView::CellText(int row, int column) const {
 
 bool TQLListView::Checked(int row) const {
   return row >= 0 && row < RowCount() && rows_[static_cast<size_t>(row)].Checked;
+}
+
+bool TQLListView::Highlighted(int row) const {
+  return row >= 0 && row < RowCount() && rows_[static_cast<size_t>(row)].Highlighted;
+}
+
+void TQLListView::SetHighlighted(int row, bool highlighted) {
+  if (row < 0 || row >= RowCount() || rows_[static_cast<size_t>(row)].Highlighted == highlighted) return;
+  rows_[static_cast<size_t>(row)].Highlighted = highlighted;
+  Notify(TControlProperty::RowChanged, row);
 }
 
 void TQLListView::SetChecked(int row, bool checked) {

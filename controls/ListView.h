@@ -97,6 +97,11 @@ class KV_EXPORT TQLListView : public TQLControl {
   void SetChecked(int row, bool checked);
   void CheckAll(bool checked);
   int CheckedCount() const;
+
+  // A row the operator must notice (a payment that may be a duplicate):
+  // drawn in red. Replacing the rows clears it.
+  bool Highlighted(int row) const;
+  void SetHighlighted(int row, bool highlighted);
   std::vector<int> CheckedIndices() const;
   QLPropertyVector CheckedRows() const;
 
@@ -150,6 +155,7 @@ class KV_EXPORT TQLListView : public TQLControl {
     QLProperty Record;
     bool Checked = false;
     bool Selected = false;
+    bool Highlighted = false;
   };
   std::vector<int> AllIndices() const;
   bool SaveThroughScreen(const std::vector<int>& rows);

@@ -48,6 +48,7 @@ void TConfirmFrm::SetRecords(const QLPropertyVector& records, const std::vector<
     rows.push_back(std::move(row));
   }
   lvConfirm.SetRows(rows, true);
+  for (int i = 0; i < lvConfirm.RowCount(); ++i) lvConfirm.SetHighlighted(i, Repeated(i));
 }
 
 bool TConfirmFrm::Repeated(int row) const { return !lvConfirm.Row(row).GetValue(kRepeatKey).empty(); }

@@ -436,7 +436,10 @@ TEST_F(PayBatchTest, RepeatedRowsAreMarkedAndTheOperatorChoosesWhatGoesOut) {
   Fill({Payment("R1", "1.00"), Payment("R2", "2.00"), Payment("R3", "3.00")});
   std::vector<bool> marked;
   ConfirmWith([&](TConfirmFrm& confirm) {
-    for (int i = 0; i < confirm.lvConfirm.RowCount(); ++i) marked.push_back(confirm.Repeated(i));
+    for (int i = 0; i < confirm.lvConfirm.RowCount(); ++i) {
+      marked.push_back(confirm.Repeated(i));
+      EXPECT_EQ(confirm.lvConfirm.Highlighted(i), confirm.Repeated(i)) << "a repeated row is drawn in red";
+    }
     EXPECT_EQ(S(confirm.lvConfirm.Row(1).GetValue("C_TRSAMT")).find("2.00") != std::string::npos, true);
     // OK with nothing checked is refused; then the repeated row stays out.
     confirm.lvConfirm.CheckAll(false);

@@ -1,6 +1,7 @@
 // Lists on screen: the table model over a list view (10,000 rows, checks,
 // changes in place), the totals line and the pop-up actions.
 #include <QAbstractItemModelTester>
+#include <QBrush>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
@@ -102,6 +103,10 @@ TEST_F(QtListTest, ChangesOfTheListReachTheViewInPlace) {
   EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("100000"));
   list.SetCell(1, "REVNAM", Gbk("新名称"));
   EXPECT_EQ(model->data(model->index(1, 1)).toString().toStdString(), "新名称");
+  // A highlighted row is drawn in red.
+  EXPECT_FALSE(model->data(model->index(1, 1), Qt::ForegroundRole).isValid());
+  list.SetHighlighted(1, true);
+  EXPECT_EQ(model->data(model->index(1, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
   list.DeleteRow(2);
   ASSERT_EQ(model->rowCount(), 2);
   EXPECT_EQ(model->data(model->index(1, 0)).toString(), QStringLiteral("100001"));

@@ -1,5 +1,7 @@
 #include "ui/qt/QtListModel.h"
 
+#include <QBrush>
+
 #include "controls/ListView.h"
 #include "ui/qt/QtText.h"
 
@@ -102,6 +104,8 @@ QVariant TQtListModel::data(const QModelIndex& index, int role) const {
       return list_.Checked(row) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(QtAlignment(list_.Columns()[size_t(index.column())].Alignment));
+    case Qt::ForegroundRole:
+      return list_.Highlighted(row) ? QVariant(QBrush(Qt::red)) : QVariant();
     default:
       return QVariant();
   }
