@@ -210,7 +210,9 @@ TEST_F(CommonModuleTest, SelectionDialogsAnswerTheChosenRecord) {
     EXPECT_EQ(reply.GetValue(c.ResultSection, c.ResultKey), c.Expected);
     ASSERT_EQ(Events(TWindowEventKind::ShowModal).size(), 1u);
     EXPECT_EQ(Events(TWindowEventKind::ShowModal)[0].Text, c.Dialog);
-    if (c.Command == 1 && c.Request.GetValue("READONLY", "READONLY") == "N") EXPECT_EQ(rows, 18);
+    if (c.Command == 1 && c.Request.GetValue("READONLY", "READONLY") == "N") {
+      EXPECT_EQ(rows, 18);
+    }
   }
 }
 
