@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "payment/QryRevThread.h"
 #include "payment/TConfirmFrm.h"
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
@@ -90,6 +91,8 @@ class PayBatchEntryTest : public TemplateTest {
 
   void TearDown() override {
     batch_.Close();
+    // A look-up the single payment window started must not outlive the test.
+    EXPECT_TRUE(QryRevThread::WaitUntilIdle(60000));
     TemplateTest::TearDown();
   }
 

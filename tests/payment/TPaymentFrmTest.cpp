@@ -82,6 +82,9 @@ class PaymentFrmTest : public TemplateTest {
   }
 
   void TearDown() override {
+    // Typing in the payee fields starts background look-ups; one still
+    // running would take the next test's critical section and replies.
+    EXPECT_TRUE(QryRevThread::WaitUntilIdle(60000));
     headless_->RemoveHostHandler(&opener_);
     TemplateTest::TearDown();
   }
