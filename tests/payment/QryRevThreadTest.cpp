@@ -16,7 +16,7 @@
 #include "platform/Atom.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/NamedMutex.h"
-#include "tests/comm/CommTestSupport.h"
+#include "tests/business/TemplateTestSupport.h"
 
 namespace {
 
@@ -64,28 +64,19 @@ struct TSeen {
   }
 };
 
-class QryRevThreadTest : public CommTest {
+// The window-test fixture (headless window system, session values, the
+// recording communication library) plus a log folder, the module's
+// critical section and a count of the global atoms.
+class QryRevThreadTest : public TemplateTest {
  protected:
   void SetUp() override {
-    CommTest::SetUp();
-    auto headless = std::make_unique<THeadlessWindowSystem>();
-    headless_ = headless.get();
-    previousSystem_ = SetWindowSystem(std::move(headless));
-    std::string error;
-    sysc_ = LoadLibraryFile(KV_SYSC_LIBRARY, error);
-    ASSERT_NE(sysc_, nullptr) << error;
-    client_ = std::make_unique<TSysCmdClient>(sysc_);
-    client_->ClearValues("");
+    TemplateTest::SetUp();
     root_ = std::filesystem::temp_directory_path() /
             ("kv_qryrev_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     client_->SetValue("LocalFile.RootDir", root_.string());
-    sysCmd_ = std::make_unique<TSysCmdWrapper>(sysc_);
-    Globals().SysCmd = sysCmd_.get();
-    com_ = MakeCom();
-    Globals().QLCom = com_.get();
     CreateModuleCriticalSection();
     atomsBefore_ = GlobalAtomCount();
   }
@@ -96,15 +87,8 @@ class QryRevThreadTest : public CommTest {
     EXPECT_TRUE(QryRevThread::WaitUntilIdle(60000));
     EXPECT_EQ(GlobalAtomCount(), atomsBefore_) << "atoms left behind";
     DeleteModuleCriticalSection();
-    Globals().QLCom = nullptr;
-    com_.reset();
-    Globals().SysCmd = nullptr;
-    sysCmd_.reset();
-    client_.reset();
-    FreeLibraryHandle(sysc_);
-    SetWindowSystem(std::move(previousSystem_));
+    TemplateTest::TearDown();
     std::filesystem::remove_all(root_);
-    CommTest::TearDown();
   }
 
   // Waits for every worker, then hands out what they posted.
@@ -141,12 +125,6 @@ class QryRevThreadTest : public CommTest {
     return out;
   }
 
-  THeadlessWindowSystem* headless_ = nullptr;
-  std::unique_ptr<TWindowSystem> previousSystem_;
-  void* sysc_ = nullptr;
-  std::unique_ptr<TSysCmdClient> client_;
-  std::unique_ptr<TSysCmdWrapper> sysCmd_;
-  std::unique_ptr<TQLCom> com_;
   std::filesystem::path root_;
   size_t atomsBefore_ = 0;
   int window_ = 0, otherWindow_ = 0;  // their addresses serve as window handles
