@@ -24,30 +24,9 @@
 #include "hostlibs/sysc/SysCmdClient.h"
 #include "platform/Library.h"
 #include "platform/Registry.h"
+#include "tests/support/TempDir.h"
 
 namespace kvtest {
-
-inline std::string MakeTempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kvmodule-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-class TTempDir {
- public:
-  TTempDir() : path_(MakeTempDir()) {}
-  ~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Sets (or, with nullopt, removes) an environment variable until the end of
 // the scope.
