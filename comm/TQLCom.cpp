@@ -178,7 +178,9 @@ QLIniPlus TQLCom::ProcessResult(const QLString& transactionCode, const QLString&
     logRequestMsg(replyText, transactionCode);
     throw TException("Failure to parse package[xml]!");
   }
-  if (reply.GetRecordCount(kReplySection) == 0) throw TException("BLCOM02");
+  // No result at all (the section absent, or without a record) is a reply
+  // the operator can only be told is incomplete.
+  if (reply.GetRecordCount(kReplySection) <= 0) throw TException("BLCOM02");
   const QLString code = reply.GetValue(kReplySection, "ERRCOD");
   if (code == kSuccess) return reply;
 

@@ -1,9 +1,11 @@
 #include "server/Dispatcher.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "core/TException.h"
 #include "platform/CodePage.h"
+#include "server/LoginGuard.h"
 #include "server/PacketLimits.h"
 #include "server/Secrets.h"
 #include "server/ServerCodes.h"
@@ -70,19 +72,27 @@ std::string FailureReplyXml(std::string_view code, std::string_view messageUtf8,
 }
 
 TxOutcome Dispatcher::Handle(const TxRequest& request) {
+  // The operator is known as soon as the token is, so that a refused
+  // request (a probe of another company's data) still names him in the log.
+  TxOutcome outcome;
   try {
-    return Run(request);
+    Run(request, outcome);
   } catch (const TxFailure& f) {
-    return TxOutcome{FailureXml(f), f.Code, "", false};
+    outcome.body = FailureXml(f);
+    outcome.errcod = f.Code;
+    outcome.replayed = false;
   } catch (const std::exception& e) {
     // The text may name a table or a constraint, never a secret: those are
     // not part of any statement's error text.
     std::fprintf(stderr, "kvtreasury: %s failed: %s\n", request.transaction.c_str(), e.what());
-    return TxOutcome{FailureReplyXml(codes::kInternal, "服务器内部错误", ""), codes::kInternal, "", false};
+    outcome.body = FailureReplyXml(codes::kInternal, "服务器内部错误", "");
+    outcome.errcod = codes::kInternal;
+    outcome.replayed = false;
   }
+  return outcome;
 }
 
-TxOutcome Dispatcher::Run(const TxRequest& request) {
+void Dispatcher::Run(const TxRequest& request, TxOutcome& outcome) {
   std::string shape = CheckPacketShape(request.body, config_.limits);
   if (!shape.empty()) throw TxFailure(codes::kTooLarge, "请求报文超出限制", shape);
 
@@ -108,17 +118,19 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
     std::optional<SessionRecord> found = tx->FindSession(tokenHash);
     if (!found) throw TxFailure(codes::kNoSession, "会话无效，请重新登录");
     if (found->expiresAt <= now) throw TxFailure(codes::kSessionExpired, "会话已过期，请重新登录");
+    outcome.usrnbr = found->usrnbr;
     session = LoadSessionInfo(*tx, found->usrnbr);
   }
 
-  TxOutcome outcome;
-  if (session) outcome.usrnbr = session->usrnbr;
-
   // The usage code names the right under which the request is made; an
-  // operator may only act under rights granted to him.
+  // operator may only act under rights granted to him. A writing
+  // transaction that is made under a usage code cannot do without one: a
+  // missing code would otherwise be a way around the check.
   std::string usecod = QLString(packet.GetValue("SYCOMSRCX", "USECOD")).Trim();
   if (session && !usecod.empty() && !session->HasRight(usecod))
     throw TxFailure(codes::kUsageNotGranted, "操作员无此用途权限", usecod);
+  if (session && spec->right == RightCheck::RequestUsage && usecod.empty())
+    throw TxFailure(codes::kUsageNotGranted, "请求未注明用途代码", "SYCOMSRCX.USECOD");
 
   // Only work that changes something needs protection against being done
   // twice; a repeated query is simply answered again, so queries take no
@@ -130,11 +142,31 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
 
   Row scratch;
   if (spec->prepare) {
-    auto readTx = store_.Begin(false);
-    QLIniPlus unused;
-    TxContext prepare(request.transaction, packet, unused, *readTx, session ? &*session : nullptr, config_);
-    prepare.SetScratch(&scratch);
-    spec->prepare(prepare);
+    TxContext::Afterwards afterwards;
+    std::exception_ptr refused;
+    {
+      auto readTx = store_.Begin(false);
+      QLIniPlus unused;
+      TxContext prepare(request.transaction, packet, unused, *readTx, session ? &*session : nullptr, config_);
+      prepare.SetScratch(&scratch);
+      prepare.SetClientAddress(request.address);
+      prepare.SetAfterwards(&afterwards);
+      try {
+        spec->prepare(prepare);
+      } catch (const TxFailure&) {
+        refused = std::current_exception();
+      }
+    }
+    // The read transaction is over before any write begins: a store of one
+    // connection would otherwise wait for itself.
+    if (!afterwards.empty()) {
+      auto laterTx = store_.Begin(true);
+      for (const auto& work : afterwards) work(*laterTx);
+      laterTx->Commit();
+    }
+    // A login names the user number it tried.
+    if (outcome.usrnbr.empty()) outcome.usrnbr = scratch.GetValue("USRNBR");
+    if (refused) std::rethrow_exception(refused);
   }
 
   auto tx = store_.Begin(spec->writes);
@@ -145,12 +177,13 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
       outcome.body = stored->reply;
       outcome.errcod = "replay";
       outcome.replayed = true;
-      return outcome;
+      return;
     }
   }
 
   QLIniPlus reply;
   TxContext context(request.transaction, packet, reply, *tx, session ? &*session : nullptr, config_);
+  context.SetClientAddress(request.address);
   context.SetSessionTokenHash(tokenHash);
   context.SetScratch(&scratch);
   if (idempotent) context.SetRequestId(request.requestId);
@@ -179,7 +212,6 @@ TxOutcome Dispatcher::Run(const TxRequest& request) {
   if (idempotent)
     tx->SaveReply(session->usrnbr, request.requestId, StoredReply{request.transaction, bodyHash, outcome.body, now});
   tx->Commit();
-  return outcome;
 }
 
 void Dispatcher::Housekeeping() {
@@ -188,6 +220,7 @@ void Dispatcher::Housekeeping() {
     auto tx = store_.Begin(true);
     tx->DeleteSessionsBefore(now);
     tx->DeleteRepliesBefore(now - std::max<int64_t>(config_.replySeconds, 24 * 3600));
+    ForgetLoginFailures(*tx, now);
     tx->Commit();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kvtreasury: housekeeping failed: %s\n", e.what());

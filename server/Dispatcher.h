@@ -15,12 +15,15 @@ struct TxRequest {
   std::string_view body;       // the XML form, GBK
   std::string token;           // from the Authorization or X-KV-Session header; may be empty
   std::string requestId;       // from X-KV-Request-Id; may be empty
+  std::string address;         // the client's network address, for the login's guard
 };
 
 struct TxOutcome {
   std::string body;    // the reply's XML form, GBK
   std::string errcod;  // for the access log
-  std::string usrnbr;  // for the access log; empty without a session
+  // For the access log: the operator of a valid token (on a failure too),
+  // or the user number a login tried; empty otherwise.
+  std::string usrnbr;
   bool replayed = false;
 };
 
@@ -40,7 +43,7 @@ class Dispatcher {
   void Housekeeping();
 
  private:
-  TxOutcome Run(const TxRequest& request);
+  void Run(const TxRequest& request, TxOutcome& outcome);
 
   TreasuryStore& store_;
   const TxRegistry& registry_;

@@ -11,6 +11,9 @@ namespace kvt {
 // for a 9,999-row batch with its header sections.
 struct PacketLimits {
   size_t maxBodyBytes = 32u * 1024 * 1024;
+  // A request that has no session yet (the login, or no token at all) is
+  // small; anyone can send one, so it gets far less room.
+  size_t maxOpenBodyBytes = 64u * 1024;
   int maxDepth = 4;
   size_t maxSections = 1000;
   size_t maxRecords = 20000;

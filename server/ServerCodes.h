@@ -20,6 +20,7 @@ inline constexpr const char* kLoginFailed = "SVLGN01";     // unknown user or wr
 inline constexpr const char* kOperatorDisabled = "SVLGN02";
 inline constexpr const char* kNoSession = "SVSSN01";       // no token, or one the server never issued
 inline constexpr const char* kSessionExpired = "SVSSN02";
+inline constexpr const char* kLoginLocked = "SVLGN03";     // too many wrong passwords: wait, or ask an administrator
 
 // Rights and scope.
 inline constexpr const char* kUsageNotGranted = "SVAUT01"; // USECOD not among the operator's rights
@@ -36,5 +37,6 @@ inline constexpr const char* kNumbersExhausted = "SVBUS09";
 inline constexpr const char* kLargeAmountWarning = "APPSA85";
 
 inline constexpr const char* kInternal = "SVSYS01";
+inline constexpr const char* kBusy = "SVSYS02";            // too many logins waiting; nothing was done
 
 }  // namespace kvt::codes

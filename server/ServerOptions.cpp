@@ -32,11 +32,18 @@ std::string ServerUsage() {
          "  --seed demo|DIR         load the demo data (or the seed files of DIR) when the store is empty\n"
          "  --data DIR              folder holding demo/ (default " + DefaultDataDir() + ")\n"
          "  --threads N             request threads (default 8)\n"
+         "  --login-threads N       password-check threads (default 2)\n"
+         "  --max-connections N     open connections in all (default 1024)\n"
+         "  --max-per-address N     open connections from one address (default 64)\n"
+         "  --header-seconds N      time for a request's headers, and longest silence (default 10)\n"
+         "  --body-seconds N        time for a request's body (default 120)\n"
          "  --page-size N           records per page of paged lists (default 20)\n"
          "  --session-minutes N     lifetime of a login (default 480)\n"
          "  --accounting-date D     fixed accounting date yyyymmdd (default: today)\n"
          "  --max-body-mb N         largest request body (default 32)\n"
          "  --quiet                 no access log on stderr\n"
+         "  --unlock USER|ADDRESS   lift the login lock of a user number or a client address in the\n"
+         "                          store (--db), then exit; the server may be running\n"
          "  --debug-row-delay-us N  pause after each stored business row (crash tests only)\n";
 }
 
@@ -80,6 +87,19 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.dataDir = next();
     } else if (a == "--threads") {
       o.listen.threads = static_cast<int>(Number(a, next(), 1, 256));
+    } else if (a == "--login-threads") {
+      o.listen.loginThreads = static_cast<int>(Number(a, next(), 1, 64));
+    } else if (a == "--max-connections") {
+      o.listen.maxConnections = static_cast<int>(Number(a, next(), 1, 100000));
+    } else if (a == "--max-per-address") {
+      o.listen.maxPerAddress = static_cast<int>(Number(a, next(), 1, 100000));
+    } else if (a == "--header-seconds") {
+      o.listen.headerSeconds = static_cast<int>(Number(a, next(), 1, 3600));
+    } else if (a == "--body-seconds") {
+      o.listen.bodySeconds = static_cast<int>(Number(a, next(), 1, 3600));
+    } else if (a == "--unlock") {
+      o.unlock = next();
+      if (o.unlock.empty()) throw std::invalid_argument("--unlock needs a user number or an address");
     } else if (a == "--page-size") {
       o.config.pageSize = static_cast<int>(Number(a, next(), 1, 100000));
     } else if (a == "--session-minutes") {

@@ -14,6 +14,7 @@ struct ServerOptions {
   std::string dbPath;      // ":memory:" for a store that lives as long as the process
   std::string seed;        // "" none, "demo", or a folder of seed files
   std::string dataDir;     // root of data/ (seed folders live below it)
+  std::string unlock;      // user number or address whose login lock to lift, then exit
   bool help = false;
 };
 

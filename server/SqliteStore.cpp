@@ -105,6 +105,10 @@ CREATE TABLE counter (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE account_config (actnbr TEXT NOT NULL, actseq TEXT NOT NULL DEFAULT '', parcod TEXT NOT NULL,
   bnkinf TEXT NOT NULL DEFAULT '', parnam TEXT NOT NULL DEFAULT '', PRIMARY KEY (actnbr, actseq, parcod));
 )sql",
+    R"sql(
+CREATE TABLE login_guard (grdkey TEXT PRIMARY KEY, failures INTEGER NOT NULL, last_failure INTEGER NOT NULL,
+  locked_until INTEGER NOT NULL);
+)sql",
 };
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
@@ -399,6 +403,37 @@ class SqliteTransaction : public StoreTransaction {
 
   void DeleteRepliesBefore(int64_t createdAt) override {
     Statement(db_, "DELETE FROM stored_reply WHERE created_at < ?").Bind(createdAt).Run();
+  }
+
+  std::optional<LoginGuardRecord> FindLoginGuard(const std::string& key) override {
+    Statement st(db_, "SELECT failures, last_failure, locked_until FROM login_guard WHERE grdkey = ?");
+    st.Bind(key);
+    if (!st.Step()) return std::nullopt;
+    return LoginGuardRecord{st.Int(0), st.Int(1), st.Int(2)};
+  }
+
+  void SaveLoginGuard(const std::string& key, const LoginGuardRecord& r) override {
+    Statement(db_,
+              "INSERT INTO login_guard (grdkey, failures, last_failure, locked_until) VALUES (?, ?, ?, ?) "
+              "ON CONFLICT(grdkey) DO UPDATE SET failures = excluded.failures, "
+              "last_failure = excluded.last_failure, locked_until = excluded.locked_until")
+        .Bind(key)
+        .Bind(r.failures)
+        .Bind(r.lastFailure)
+        .Bind(r.lockedUntil)
+        .Run();
+  }
+
+  bool DeleteLoginGuard(const std::string& key) override {
+    Statement(db_, "DELETE FROM login_guard WHERE grdkey = ?").Bind(key).Run();
+    return sqlite3_changes64(db_) > 0;
+  }
+
+  void DeleteLoginGuardsBefore(int64_t lastFailure, int64_t now) override {
+    Statement(db_, "DELETE FROM login_guard WHERE last_failure < ? AND locked_until <= ?")
+        .Bind(lastFailure)
+        .Bind(now)
+        .Run();
   }
 
   int64_t NextCounter(const std::string& name) override {

@@ -64,6 +64,13 @@ struct StoredReply {
   int64_t createdAt = 0;
 };
 
+// Wrong passwords kept for a user number or a client address.
+struct LoginGuardRecord {
+  int64_t failures = 0;     // since the last success (or the last lift)
+  int64_t lastFailure = 0;  // seconds since the epoch
+  int64_t lockedUntil = 0;  // no attempt is checked before this moment
+};
+
 // One unit of work. Everything a request reads and writes goes through one
 // transaction; it is rolled back unless Commit() is called. A transaction
 // belongs to one thread.
@@ -92,6 +99,15 @@ class StoreTransaction {
   virtual std::optional<StoredReply> FindReply(const std::string& usrnbr, const std::string& requestId) = 0;
   virtual void SaveReply(const std::string& usrnbr, const std::string& requestId, const StoredReply& reply) = 0;
   virtual void DeleteRepliesBefore(int64_t createdAt) = 0;
+
+  // Login guard records by key ("U:<user number>", "A:<address>").
+  virtual std::optional<LoginGuardRecord> FindLoginGuard(const std::string& key) = 0;
+  virtual void SaveLoginGuard(const std::string& key, const LoginGuardRecord& record) = 0;
+  // False when no record was kept under the key.
+  virtual bool DeleteLoginGuard(const std::string& key) = 0;
+  // Drops the records whose last failure is older than `lastFailure` and
+  // whose lock has ended by `now`.
+  virtual void DeleteLoginGuardsBefore(int64_t lastFailure, int64_t now) = 0;
 
   // Next value of a named counter, starting at 1; the increment is part of
   // this transaction.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <stdexcept>
 
 #include "server/ServerCodes.h"
 
@@ -103,6 +104,16 @@ SessionInfo LoadSessionInfo(StoreTransaction& store, const std::string& usrnbr) 
 const SessionInfo& TxContext::Operator() const {
   if (!session_) throw TxFailure(codes::kNoSession, "请先登录");
   return *session_;
+}
+
+void TxContext::Later(std::function<void(StoreTransaction&)> work) {
+  if (!afterwards_) throw std::logic_error("work for later outside a prepare step");
+  afterwards_->push_back(std::move(work));
+}
+
+void TxContext::RequireRight(std::string_view usecod) const {
+  if (usecod.empty() || !Operator().HasRight(usecod))
+    throw TxFailure(codes::kUsageNotGranted, "操作员无此用途权限", std::string(usecod));
 }
 
 std::string TxContext::Value(std::string_view section, std::string_view key, int index) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -72,6 +73,17 @@ class TxContext {
   // Findings of the transaction's prepare step, for its handler.
   Row& Scratch() { return *scratch_; }
   void SetScratch(Row* scratch) { scratch_ = scratch; }
+  // The client's network address.
+  const std::string& ClientAddress() const { return address_; }
+  void SetClientAddress(std::string address) { address_ = std::move(address); }
+  // Work for a write transaction of its own, committed once this step is
+  // over whether it succeeded or failed (the login's count of wrong
+  // passwords). Only a transaction's prepare step has it.
+  using Afterwards = std::vector<std::function<void(StoreTransaction&)>>;
+  void Later(std::function<void(StoreTransaction&)> work);
+  void SetAfterwards(Afterwards* sink) { afterwards_ = sink; }
+  // Raises kUsageNotGranted unless the operator holds the usage code.
+  void RequireRight(std::string_view usecod) const;
   // The request id header of an idempotent request, empty otherwise.
   const std::string& RequestId() const { return requestId_; }
   void SetRequestId(std::string id) { requestId_ = std::move(id); }
@@ -107,6 +119,8 @@ class TxContext {
   int64_t now_;
   std::string tokenHash_;
   std::string requestId_;
+  std::string address_;
+  Afterwards* afterwards_ = nullptr;
   Row ownScratch_;
   Row* scratch_ = &ownScratch_;
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/CodePage.h"
 #include "server/Amount.h"
 #include "server/BusinessFlow.h"
 #include "server/ServerCodes.h"
@@ -14,6 +15,63 @@ namespace {
 
 constexpr const char* kPayments = "APPAYSAVX";
 
+// What a kept key may hold: at most `maxBytes` (in GBK, as the windows
+// count) and, with `code` set, only letters, digits and '-'.
+struct KeyForm {
+  std::string_view key;
+  size_t maxBytes;
+  bool code;
+};
+
+constexpr KeyForm kPaymentForms[] = {
+    {"CLTACC", 35, true}, {"REVACC", 35, true}, {"ACTSEQ", 8, true},  {"CCYNBR", 3, true},
+    {"OPRTYP", 4, true},  {"IPUTYP", 4, true},  {"SETNBR", 4, true},  {"RECNUM", 10, true},
+    {"REVNAM", 200, false}, {"REFNBR", 60, false}, {"TRSUSE", 200, false},
+};
+// Every other key of a record is kept too: its name must look like a packet
+// key and its value stay within this.
+constexpr size_t kOtherValueBytes = 512;
+constexpr size_t kKeyNameBytes = 32;
+
+bool CodeText(std::string_view s) {
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return true;
+}
+
+bool KeyName(std::string_view s) {
+  if (s.empty() || s.size() > kKeyNameBytes) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+bool WithinBytes(std::string_view utf8, size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return true;  // a GBK form is never longer than the UTF-8 one
+  std::string gbk;
+  return ConvertCodePage(utf8, CodePage::Utf8, CodePage::Gbk, gbk) && gbk.size() <= maxBytes;
+}
+
+// The first key of a payment record whose name or value is out of form,
+// or the empty text. The whole record is kept with the business, so
+// nothing of it may be longer or other than a window could have sent.
+std::string KeyOutOfForm(const Row& record) {
+  for (const auto& [key, value] : record) {
+    const std::string_view k(key), v(value);
+    if (!KeyName(k)) return std::string(k.substr(0, kKeyNameBytes));
+    for (char c : v)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::string(k);
+    const KeyForm* form = nullptr;
+    for (const KeyForm& f : kPaymentForms)
+      if (f.key == k) form = &f;
+    // Codes are kept trimmed, as the checks read them.
+    const std::string text = form && form->code ? std::string(QLString(v).Trim()) : std::string(v);
+    if (form && form->code && !CodeText(text)) return std::string(k);
+    if (!WithinBytes(text, form ? form->maxBytes : kOtherValueBytes)) return std::string(k);
+  }
+  return std::string();
+}
+
 struct Checked {
   std::string code, message;  // empty code: the record may be stored
   NewBusiness business;
@@ -23,6 +81,11 @@ struct Checked {
 // accounts already looked up in this request.
 Checked CheckPayment(TxContext& ctx, const Row& record, std::map<std::string, Rows>& accounts) {
   Checked c;
+  if (std::string key = KeyOutOfForm(record); !key.empty()) {
+    c.code = codes::kBadValue;
+    c.message = "字段 " + key + " 超长或含不允许的字符";
+    return c;
+  }
   auto value = [&](std::string_view key) { return QLString(record.GetValue(key)).Trim(); };
   const std::string cltacc = value("CLTACC");
   const std::string revacc = value("REVACC");
@@ -192,9 +255,14 @@ void PrintStamp(TxContext& ctx) {
     const std::string busnbr = QLString(record.GetValue("BUSNBR")).Trim();
     const std::string tkttyp = QLString(record.GetValue("TKTTYP")).Trim();
     if (busnbr.empty()) throw TxFailure(codes::kMissingField, "业务流水号不能为空", "APFRNPRTI.BUSNBR");
+    if (tkttyp.size() > 8 || !CodeText(tkttyp)) throw TxFailure(codes::kBadValue, "票据类型不合法", "APFRNPRTI.TKTTYP");
     Filter f = ctx.Scoped();
     f.Eq("BUSNBR", busnbr);
-    if (ctx.Store().Count(Table::Business, f) == 0) throw TxFailure(codes::kNotFound, "业务不存在", busnbr);
+    Rows business = ctx.Store().Select(Table::Business, f);
+    if (business.empty()) throw TxFailure(codes::kNotFound, "业务不存在", busnbr);
+    // Printing a voucher is part of the business: it needs the right the
+    // business was entered under.
+    ctx.RequireRight(business[0].GetValue("USECOD"));
     Filter key;
     key.Eq("BUSNBR", busnbr).Eq("TKTTYP", tkttyp);
     Rows existing = ctx.Store().Select(Table::PrintLog, key);
@@ -220,8 +288,8 @@ void PrintStamp(TxContext& ctx) {
 
 void RegisterPaymentTx(TxRegistry& registry) {
   registry.Add("APCKRPAY", TxSpec{DuplicateCheck});
-  registry.Add("APPAYSAV", TxSpec{SavePayments, true, true});
-  registry.Add("APFRNPRT", TxSpec{PrintStamp, true, true});
+  registry.Add("APPAYSAV", TxSpec{SavePayments, true, true, {}, RightCheck::RequestUsage});
+  registry.Add("APFRNPRT", TxSpec{PrintStamp, true, true, {}, RightCheck::BusinessUsage});
 }
 
 }  // namespace kvt

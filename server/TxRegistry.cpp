@@ -1,8 +1,16 @@
 #include "server/TxRegistry.h"
 
+#include <stdexcept>
+
 namespace kvt {
 
-void TxRegistry::Add(std::string code, TxSpec spec) { specs_[std::move(code)] = std::move(spec); }
+void TxRegistry::Add(std::string code, TxSpec spec) {
+  if (spec.right == RightCheck::Undeclared) {
+    if (spec.writes) throw std::logic_error("writing transaction " + code + " names no right to check");
+    spec.right = RightCheck::None;
+  }
+  specs_[std::move(code)] = std::move(spec);
+}
 
 const TxSpec* TxRegistry::Find(std::string_view code) const {
   auto it = specs_.find(code);

@@ -11,6 +11,22 @@ namespace kvt {
 
 using TxHandler = std::function<void(TxContext&)>;
 
+// The right a transaction checks before it may change anything. Every
+// writing transaction names one; reading ones check the usage code only
+// when the request carries one.
+enum class RightCheck {
+  Undeclared,
+  // Changes nothing an operator is accountable for: the login, the logoff
+  // (it ends the caller's own session), and every reading transaction.
+  None,
+  // The usage code of "SYCOMSRCX": the request must carry one, and the
+  // operator must hold it.
+  RequestUsage,
+  // The usage code each business named in the request was entered under;
+  // the handler checks it per business (TxContext::RequireRight).
+  BusinessUsage,
+};
+
 struct TxSpec {
   TxHandler handler;
   // False only for the login: everything else needs a valid session token.
@@ -21,12 +37,15 @@ struct TxSpec {
   // Slow checks run first, in a read-only transaction of their own, so that
   // they do not hold the store's write lock (the login's password check);
   // they hand their findings to the handler through TxContext::Scratch().
-  TxHandler prepare;
+  TxHandler prepare{};
+  RightCheck right = RightCheck::Undeclared;
 };
 
 // Transaction code to handler.
 class TxRegistry {
  public:
+  // Raises std::logic_error for a writing transaction that names no right,
+  // so that none can be added without one.
   void Add(std::string code, TxSpec spec);
   const TxSpec* Find(std::string_view code) const;
   std::vector<std::string> Codes() const;

@@ -2,6 +2,7 @@
 // against the Argon2id hash and opens a session whose token the client sends
 // with every further request; the reply carries what the host keeps as the
 // operator's session values.
+#include "server/LoginGuard.h"
 #include "server/Secrets.h"
 #include "server/ServerCodes.h"
 #include "server/TxRegistry.h"
@@ -9,20 +10,42 @@
 namespace kvt {
 namespace {
 
+// A user number as the server issues them; anything else cannot belong to
+// an operator, and is not put into the log or the store as it came.
+bool UserNumberForm(std::string_view usrnbr) {
+  if (usrnbr.empty() || usrnbr.size() > 16) return false;
+  for (char c : usrnbr)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
 // The password check, outside the write transaction: an Argon2id
 // verification takes a noticeable moment, and writers should not wait for it.
+// A user number or an address that failed too often is refused before any
+// check; each wrong password is counted, in a transaction of its own that
+// stays when the login is refused.
 void CheckPassword(TxContext& ctx) {
   const std::string usrnbr = ctx.Required("SYUSRLGNX", "USRNBR");
+  if (!UserNumberForm(usrnbr)) throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
+  ctx.Scratch()["USRNBR"] = usrnbr;
   // The password is taken as sent, blanks included.
   const std::string password = ctx.Request().GetValue("SYUSRLGNX", "USRPWD");
   if (password.empty()) throw TxFailure(codes::kMissingField, "请输入密码", "SYUSRLGNX.USRPWD");
+  const std::string address = ctx.ClientAddress();
+  const int64_t now = ctx.Now();
+  AdmitLogin(ctx.Store(), now, usrnbr, address);
   std::optional<OperatorRecord> op = ctx.Store().FindOperator(usrnbr);
-  if (!op) {
+  bool right = false;
+  if (op) {
+    right = VerifyPassword(password, op->pwdhash);
+  } else {
     VerifyAgainstDummy(password);
+  }
+  if (!right) {
+    ctx.Later([=](StoreTransaction& store) { RecordLoginFailure(store, now, usrnbr, address); });
     throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
   }
-  if (!VerifyPassword(password, op->pwdhash)) throw TxFailure(codes::kLoginFailed, "用户号或密码错误");
-  ctx.Scratch()["USRNBR"] = op->usrnbr;
+  ctx.Later([=](StoreTransaction& store) { RecordLoginSuccess(store, usrnbr); });
 }
 
 void Login(TxContext& ctx) {
@@ -73,8 +96,9 @@ void Logoff(TxContext& ctx) {
 }  // namespace
 
 void RegisterSessionTx(TxRegistry& registry) {
-  registry.Add("SYUSRLGN", TxSpec{Login, /*needsSession=*/false, /*writes=*/true, CheckPassword});
-  registry.Add("SYUSRLGF", TxSpec{Logoff, true, true});
+  registry.Add("SYUSRLGN", TxSpec{Login, /*needsSession=*/false, /*writes=*/true, CheckPassword, RightCheck::None});
+  // Ends only the caller's own session.
+  registry.Add("SYUSRLGF", TxSpec{Logoff, true, true, {}, RightCheck::None});
 }
 
 }  // namespace kvt

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "server/DemoSeed.h"
+#include "server/LoginGuard.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
 #include "server/TreasuryServer.h"
@@ -39,6 +40,14 @@ int main(int argc, char** argv) {
       if (!parent.empty()) std::filesystem::create_directories(parent);
     }
     SqliteStore store(options.dbPath);
+    if (!options.unlock.empty()) {
+      auto tx = store.Begin(true);
+      bool lifted = LiftLoginLock(*tx, options.unlock);
+      tx->Commit();
+      std::printf(lifted ? "kvtreasury: login lock of %s lifted\n" : "kvtreasury: nothing was kept for %s\n",
+                  options.unlock.c_str());
+      return lifted ? 0 : 1;
+    }
     if (!options.seed.empty()) {
       std::string folder = options.seed == "demo" ? options.dataDir + "/demo" : options.seed;
       if (LoadSeed(store, folder)) std::fprintf(stderr, "kvtreasury: loaded seed data from %s\n", folder.c_str());

@@ -117,7 +117,7 @@ TEST_F(CommTest, FailedRepliesRaiseTheirText) {
       {"eight zeros", true, Reply("00000000", failure), "%SERVER%\r\n00000000\r\n账户不存在\r\nACTNBR=123"},
       {"six zeros", true, Reply("000000", failure), "%SERVER%\r\n000000\r\n账户不存在\r\nACTNBR=123"},
       {"server code", true, Reply("SVBUS01", failure), "%SERVER%\r\nSVBUS01\r\n账户不存在\r\nACTNBR=123"},
-      {"no SYCOMRETZ", true, noRetz.ToXml(), "%SERVER%\r\n\r\n\r\n"},
+      {"no SYCOMRETZ", true, noRetz.ToXml(), "BLCOM02"},
       {"SYCOMRETZ without record", true, emptyRetz.ToXml(), "BLCOM02"},
       {"library refuses", false, "Cannot connect to the treasury server", "Cannot connect to the treasury server"},
       {"not a packet", true, "<html>502 Bad Gateway</html>", "Failure to parse package[xml]!"},

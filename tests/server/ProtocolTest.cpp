@@ -135,6 +135,82 @@ TEST_F(ProtocolTest, UsageCodeMustBeAmongTheOperatorsRights) {
   }
 }
 
+TEST_F(ProtocolTest, WritingTransactionsCheckTheRightTheyNeed) {
+  // A head-office payment from a member's account under a centralised
+  // right: the member sees it, but does not hold that right.
+  QLIniPlus central = Payment("10.00");
+  central.SetValue("SYCOMSRCX", "USECOD", "AP19");
+  central.SetValue("APPAYSAVX", "CLTACC", "755912345710101");
+  const std::string busnbr = Call("APPAYSAV", central, "K100001").GetValue("APPAYSAVZ", "BUSNBR");
+  ASSERT_FALSE(busnbr.empty());
+  QLIniPlus noSource = Payment("10.00");
+  noSource.erase(QLString("SYCOMSRCX"));
+  QLIniPlus emptyUsage = Payment("10.00");
+  emptyUsage.SetValue("SYCOMSRCX", "USECOD", " ");
+  QLIniPlus print;
+  print.SetValue("APFRNPRTI", "BUSNBR", busnbr);
+  print.SetValue("APFRNPRTI", "TKTTYP", "1");
+  struct Case {
+    const char* name;
+    const char* usrnbr;
+    const char* transaction;
+    QLIniPlus request;
+    const char* errcod;
+  } cases[] = {
+      {"payment without SYCOMSRCX", "K100001", "APPAYSAV", noSource, "SVAUT01"},
+      {"payment with an empty usage code", "K100001", "APPAYSAV", emptyUsage, "SVAUT01"},
+      {"voucher of a business under a right not held", "K101001", "APFRNPRT", print, "SVAUT01"},
+      {"voucher of a business under a right held", "K100002", "APFRNPRT", print, "0000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Errcod(Call(c.transaction, c.request, c.usrnbr)), c.errcod);
+  }
+  EXPECT_EQ(Businesses(), 1);
+  // A writing transaction cannot be added without naming its right.
+  kvt::TxRegistry registry;
+  EXPECT_THROW(registry.Add("XXNEWTX", kvt::TxSpec{[](kvt::TxContext&) {}, true, true}), std::logic_error);
+}
+
+TEST_F(ProtocolTest, KeptPaymentKeysAreCheckedForLengthAndForm) {
+  const std::string hundredKb(100 * 1024, '7');
+  std::string name200, name202;  // GBK bytes, as the window counts them
+  for (int i = 0; i < 100; ++i) name200 += "华";
+  name202 = name200 + "华";
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string value;
+    const char* errcod;
+  } cases[] = {
+      {"payee account of 100 KB", "REVACC", hundredKb, "SVREQ06"},
+      {"payee account with markup", "REVACC", "6222<b>", "SVREQ06"},
+      {"payee name of 100 KB", "REVNAM", std::string(100 * 1024, 'N'), "SVREQ06"},
+      {"payee name of 202 bytes", "REVNAM", name202, "SVREQ06"},
+      {"operation type of 100 KB", "OPRTYP", hundredKb, "SVREQ06"},
+      {"another key of 100 KB", "RMKINF", std::string(100 * 1024, 'r'), "SVREQ06"},
+      {"a line break in a value", "TRSUSE", "货款\r\nX=1", "SVREQ06"},
+      {"a key that is no packet key", "BAD KEY", "1", "SVREQ06"},
+      {"payee name of 200 bytes", "REVNAM", name200, "0000000"},
+      {"operation type", "OPRTYP", "202", "0000000"},
+  };
+  int64_t stored = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLIniPlus p = Payment("12.00");
+    p.SetValue("APPAYSAVX", c.key, c.value);
+    QLIniPlus reply = Call("APPAYSAV", p);
+    ASSERT_EQ(Errcod(reply), "0000000");
+    EXPECT_EQ(reply.GetValue("APPAYSAVZ", "ERRCOD"), c.errcod);
+    if (std::string(c.errcod) == "0000000") ++stored;
+    EXPECT_EQ(Businesses(), stored);
+  }
+  QLIniPlus print;
+  print.SetValue("APFRNPRTI", "BUSNBR", "000000000000");
+  print.SetValue("APFRNPRTI", "TKTTYP", std::string(100 * 1024, '1'));
+  EXPECT_EQ(Errcod(Call("APFRNPRT", print)), "SVREQ06");
+}
+
 TEST_F(ProtocolTest, RetriedRequestGetsTheStoredReplyAndCreatesNothing) {
   std::string token = Token("K100001");
   QLIniPlus first = Client().Send("APPAYSAV", Payment("100.00"), token, "req-1");

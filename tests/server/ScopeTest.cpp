@@ -98,3 +98,39 @@ TEST_F(ScopeTest, AMemberLeavingTheGroupLeavesTheHeadOfficesView) {
 
 }  // namespace
 }  // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+class AccessLogTest : public ServerTest {
+ protected:
+  kvt::ServerConfig Config() override {
+    kvt::ServerConfig config = ServerTest::Config();
+    config.accessLog = true;
+    return config;
+  }
+};
+
+TEST_F(AccessLogTest, RefusedRequestsNameTheOperatorOfAValidToken) {
+  const std::string token = Token("K101001");
+  QLIniPlus probe = Packet("[ACBNKQYRX]\nBACNBR=021912345810101\n");  // K102's account
+  QLIniPlus central = Packet("[SYCOMSRCX]\nUSECOD=AP19\n[CICLTLSTX]\nCLTNBR=\n");
+  QLIniPlus login = Packet("[SYUSRLGNX]\nUSRNBR=K100002 ;USRPWD=wrong\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Errcod(Client().Send("ACBNKQYR", probe, token)), "SVBUS02");
+  EXPECT_EQ(Errcod(Client().Send("CICLTLST", central, token)), "SVAUT01");
+  EXPECT_EQ(Errcod(Client().Send("SYUSRLGN", login)), "SVLGN01");
+  EXPECT_EQ(Errcod(Client().Send("SYCNRLST", QLIniPlus(), "never-issued")), "SVSSN01");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("ACBNKQYR K101001 SVBUS02 "), std::string::npos) << log;
+  EXPECT_NE(log.find("CICLTLST K101001 SVAUT01 "), std::string::npos) << log;
+  EXPECT_NE(log.find("SYUSRLGN K100002 SVLGN01 "), std::string::npos) << log;
+  EXPECT_NE(log.find("SYCNRLST - SVSSN01 "), std::string::npos) << log;
+  EXPECT_NE(log.find("127.0.0.1"), std::string::npos) << log;
+  // Never a password or a token.
+  EXPECT_EQ(log.find("wrong"), std::string::npos);
+  EXPECT_EQ(log.find(token), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvtest

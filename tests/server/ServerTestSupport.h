@@ -4,12 +4,17 @@
 // an in-memory store and a clock the test moves, plus a client that speaks
 // the packet contract. Test sources hold GBK literals, as the wire does.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>  // steady_clock; <chrono> itself does not build with a GBK execution set
 
 #include "core/QLIniPlus.h"
 #include "server/DemoSeed.h"
@@ -87,6 +92,103 @@ class TreasuryClientForTest {
 
 inline std::string Errcod(const QLIniPlus& reply) { return reply.GetValue("SYCOMRETZ", "ERRCOD"); }
 
+// The bytes of a POST whose headers carry `framing` ("Content-Length: 10",
+// "Transfer-Encoding: chunked") and, when given, the token.
+inline std::string PostHead(const std::string& path, const std::string& token, const std::string& framing) {
+  std::string head = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n" + framing + "\r\n";
+  if (!token.empty()) head += "Authorization: Bearer " + token + "\r\n";
+  return head + "\r\n";
+}
+
+inline std::string PostWithLength(const std::string& path, const std::string& token, const std::string& body) {
+  return PostHead(path, token, "Content-Length: " + std::to_string(body.size())) + body;
+}
+
+// A bare TCP connection from a chosen loopback address, for requests sent
+// in pieces, slowly, or not at all.
+class RawConnection {
+ public:
+  explicit RawConnection(int port, const char* from = "127.0.0.1") {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    connected_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                 ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+  }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool Connected() const { return connected_; }
+
+  // False once the server has closed the connection.
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // The status of the answer that arrives within `seconds` (its body in
+  // `body`), or 0 when none does.
+  int Answer(double seconds, std::string* body = nullptr) {
+    std::string got;
+    const auto until = Until(seconds);
+    for (;;) {
+      size_t end = got.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        size_t at = got.find("Content-Length: ");
+        if (at == std::string::npos) at = got.find("content-length: ");
+        size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
+        if (got.size() >= end + 4 + length) {
+          if (body) *body = got.substr(end + 4, length);
+          return got.rfind("HTTP/1.", 0) == 0 && got.size() > 12 ? std::stoi(got.substr(9, 3)) : 0;
+        }
+      }
+      if (!Wait(until)) return 0;
+      char buffer[65536];
+      ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return 0;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  // True when the server closes the connection within `seconds`, whatever
+  // it says before that.
+  bool ClosedWithin(double seconds) {
+    const auto until = Until(seconds);
+    for (;;) {
+      if (!Wait(until)) return false;
+      char buffer[4096];
+      if (::recv(fd_, buffer, sizeof buffer, 0) <= 0) return true;
+    }
+  }
+
+ private:
+  static std::chrono::steady_clock::time_point Until(double seconds) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  }
+
+  bool Wait(std::chrono::steady_clock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+  }
+
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
 // One server per test: fresh demo data, a movable clock, small pages.
 class ServerTest : public ::testing::Test {
  protected:
@@ -102,6 +204,8 @@ class ServerTest : public ::testing::Test {
 
   virtual std::string DbPath() { return ":memory:"; }
 
+  virtual kvt::ListenOptions Listen() { return kvt::ListenOptions{}; }
+
   virtual kvt::ServerConfig Config() {
     kvt::ServerConfig config;
     config.clock = [this] { return now_.load(); };
@@ -114,7 +218,7 @@ class ServerTest : public ::testing::Test {
 
   void Start() {
     server_ = std::make_unique<kvt::TreasuryServer>(*store_, Config());
-    server_->Bind(kvt::ListenOptions{});
+    server_->Bind(Listen());
     server_->Start();
     client_ = std::make_unique<TreasuryClientForTest>(server_->Port());
   }
