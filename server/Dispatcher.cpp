@@ -80,14 +80,12 @@ TxOutcome Dispatcher::Handle(const TxRequest& request) {
   } catch (const TxFailure& f) {
     outcome.body = FailureXml(f);
     outcome.errcod = f.Code;
-    outcome.replayed = false;
   } catch (const std::exception& e) {
     // The text may name a table or a constraint, never a secret: those are
     // not part of any statement's error text.
     std::fprintf(stderr, "kvtreasury: %s failed: %s\n", request.transaction.c_str(), e.what());
     outcome.body = FailureReplyXml(codes::kInternal, "服务器内部错误", "");
     outcome.errcod = codes::kInternal;
-    outcome.replayed = false;
   }
   return outcome;
 }

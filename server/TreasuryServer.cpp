@@ -1,6 +1,7 @@
 #include "server/TreasuryServer.h"
 
 #include <arpa/inet.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
@@ -86,6 +87,16 @@ std::string TokenOf(MHD_Connection* c) {
   return Header(c, "X-KV-Session");
 }
 
+// Whether `token` has the form of the tokens the login hands out (32 bytes
+// in URL-safe Base64); one that cannot be a session counts as none.
+bool TokenForm(std::string_view token) {
+  if (token.size() != 43) return false;
+  for (char c : token)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+      return false;
+  return true;
+}
+
 MHD_Result Answer(MHD_Connection* c, unsigned status, std::string_view body, const char* contentType) {
   MHD_Response* response =
       MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
@@ -97,6 +108,8 @@ MHD_Result Answer(MHD_Connection* c, unsigned status, std::string_view body, con
 }
 
 constexpr const char* kLogin = "SYUSRLGN";
+
+std::string BusyReply() { return FailureReplyXml(codes::kBusy, "服务器繁忙，请稍后再试", ""); }
 
 // One request on its way through the server: headers read, body gathering,
 // waiting for a worker, answered.
@@ -131,6 +144,8 @@ struct TreasuryServer::Http {
 
   MHD_Result Begin(MHD_Connection* c, const char* url, const char* method, void** state);
   MHD_Result Finish(MHD_Connection* c, Exchange& ex);
+  MHD_Result TooLarge(MHD_Connection* c, const Exchange& ex);
+  MHD_Result Busy(MHD_Connection* c, Exchange& ex);
   void Serve(Exchange& ex);
   void SetDeadline(MHD_Connection* c, Clock::time_point deadline);
   void Watch();
@@ -199,7 +214,7 @@ MHD_Result TreasuryServer::Http::Begin(MHD_Connection* c, const char* url, const
     // The limit is settled from the headers alone, before anything of the
     // body is read or the token is looked at: whoever has no session yet
     // gets the small one.
-    ex->limit = ex->transaction == kLogin || ex->token.empty() ? limits.maxOpenBodyBytes : limits.maxBodyBytes;
+    ex->limit = ex->transaction == kLogin || !TokenForm(ex->token) ? limits.maxOpenBodyBytes : limits.maxBodyBytes;
     const std::string announced = Header(c, "Content-Length");
     if (!announced.empty()) {
       char* end = nullptr;
@@ -209,8 +224,23 @@ MHD_Result TreasuryServer::Http::Begin(MHD_Connection* c, const char* url, const
     }
   }
   SetDeadline(c, Clock::now() + std::chrono::seconds(options.bodySeconds));
+  Exchange& started = *ex;
   *state = ex.release();
+  // A client that waits for "100 Continue" learns at once, and sends nothing.
+  const std::string expect = Header(c, "Expect");
+  if (started.overLimit && strcasecmp(expect.c_str(), "100-continue") == 0) return TooLarge(c, started);
   return MHD_YES;
+}
+
+MHD_Result TreasuryServer::Http::TooLarge(MHD_Connection* c, const Exchange& ex) {
+  Log(ex, "-", "413");
+  return Answer(c, 413, "request body too large\n", "text/plain");
+}
+
+MHD_Result TreasuryServer::Http::Busy(MHD_Connection* c, Exchange& ex) {
+  ex.outcome.body = BusyReply();
+  Log(ex, "-", codes::kBusy);
+  return Answer(c, MHD_HTTP_OK, ex.outcome.body, "text/xml; charset=GBK");
 }
 
 MHD_Result TreasuryServer::Http::Finish(MHD_Connection* c, Exchange& ex) {
@@ -225,16 +255,9 @@ MHD_Result TreasuryServer::Http::Finish(MHD_Connection* c, Exchange& ex) {
   }
   if (ex.answered) return Answer(c, MHD_HTTP_OK, ex.outcome.body, "text/xml; charset=GBK");
   if (ex.submitted) return MHD_YES;
-  if (ex.overLimit) {
-    Log(ex, "-", "413");
-    return Answer(c, 413, "request body too large\n", "text/plain");
-  }
+  if (ex.overLimit) return TooLarge(c, ex);
   WorkerPool& pool = ex.transaction == kLogin ? *logins : *workers;
-  if (!pool.HasRoom()) {
-    ex.outcome.body = FailureReplyXml(codes::kBusy, "服务器繁忙，请稍后再试", "");
-    Log(ex, "-", codes::kBusy);
-    return Answer(c, MHD_HTTP_OK, ex.outcome.body, "text/xml; charset=GBK");
-  }
+  if (!pool.HasRoom()) return Busy(c, ex);
   // The connection sleeps until its worker is done; the event thread goes
   // on with the others meanwhile.
   ex.submitted = true;
@@ -246,7 +269,8 @@ MHD_Result TreasuryServer::Http::Finish(MHD_Connection* c, Exchange& ex) {
     MHD_resume_connection(c);
   });
   if (!taken) {
-    ex.outcome.body = FailureReplyXml(codes::kBusy, "服务器繁忙，请稍后再试", "");
+    // Only while stopping: answer "busy" once the connection is back.
+    ex.outcome.body = BusyReply();
     ex.answered = true;
     MHD_resume_connection(c);
   }

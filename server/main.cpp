@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A client that goes away while it is answered must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+
   // SIGINT and SIGTERM are taken by one thread that stops the server, so
   // that requests in flight finish and the store closes cleanly.
   sigset_t stopSignals;

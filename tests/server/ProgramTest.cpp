@@ -78,6 +78,29 @@ TEST_F(ProgramTest, RefusesToStartOnAnotherAddressWithoutTls) {
   }
 }
 
+TEST_F(ProgramTest, UnlockLiftsALoginLockInTheStore) {
+  const std::string db = Path("treasury.db");
+  {
+    kvt::SqliteStore store(db);
+    auto tx = store.Begin(true);
+    tx->SaveLoginGuard("U:K100001", kvt::LoginGuardRecord{10, 1797235200, 1797237000});
+    tx->Commit();
+  }
+  struct Case {
+    int exitCode;
+    const char* says;
+  } cases[] = {{0, "login lock of K100001 lifted"}, {1, "nothing was kept for K100001"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    Child child({"--db", db, "--unlock", "K100001"}, Path("stderr.txt"));
+    EXPECT_NE(child.FirstLine().find(c.says), std::string::npos);
+    int status = child.Stop(0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode);
+  }
+  kvt::SqliteStore store(db);
+  EXPECT_FALSE(store.Begin(false)->FindLoginGuard("U:K100001"));
+}
+
 // True while some connection holds the store's write lock.
 bool WriterActive(const std::string& db) {
   sqlite3* raw = nullptr;
