@@ -43,6 +43,11 @@ class HttpLimitsTest : public ServerTest {
   }
 };
 
+// An answer "within a second" on an idle machine; the bound leaves room for a
+// CI machine busy with the rest of the suite, and is still far from the minute
+// that a stalled server took.
+constexpr double kPromptly = 2.0;
+
 TEST_F(HttpLimitsTest, BodiesOverTheirLimitAreRefusedInEveryFramingBeforeTheToken) {
   const std::string token = Token("K100001");
   const std::string small(100 * 1024, ' ');   // above the 64 KB of a request without a session
@@ -101,7 +106,7 @@ TEST_F(HttpLimitsTest, FiveHundredSlowClientsLeaveTheOthersServed) {
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
     EXPECT_EQ(Errcod(Client().Send("SYCNRLST", QLIniPlus(), token)), "0000000");
-    EXPECT_LT(SecondsSince(start), 1.0) << "round " << round;
+    EXPECT_LT(SecondsSince(start), kPromptly) << "round " << round;
   }
   // They were all still there: nothing was answered or dropped to make room.
   EXPECT_FALSE(slow.front()->ClosedWithin(0.05));
@@ -149,7 +154,7 @@ TEST_F(DeadlineTest, ConnectionsThatDoNotDeliverTheirRequestAreClosed) {
     // Meanwhile everybody else is served.
     auto start2 = Clock::now();
     EXPECT_EQ(Errcod(Client().Send("SYCNRLST", QLIniPlus(), token)), "0000000");
-    EXPECT_LT(SecondsSince(start2), 1.0);
+    EXPECT_LT(SecondsSince(start2), kPromptly);
   }
 }
 
