@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "server/Store.h"
 #include "server/TxContext.h"
@@ -26,6 +27,7 @@ bool TransitionAllowed(BusinessState from, BusinessState to);
 
 struct NewBusiness {
   std::string cltnbr, oprtyp, usecod, ccynbr, cltacc, revacc, revnam, refnbr, dupkey, reqkey;
+  std::string bnktyp;  // bank type of the payer account
   int64_t amountCents = 0;
   Row fields;  // the submitted record as it came
 };
@@ -41,8 +43,18 @@ class BusinessFlow {
   std::string NewNumber();
 
   // Stores a business in `initial` state under a new number, entered by the
-  // operator, and returns the number.
+  // operator, and returns the number. The approval flow of its customer and
+  // business type settles how many approvals it needs.
   std::string Create(const NewBusiness& business, BusinessState initial);
+
+  // One approver's decision on a business awaiting approval: an approval
+  // completes one step (the last one approves the business), a refusal
+  // ends it. Raises TxFailure, nothing written, when the operator may not
+  // decide it: not visible (kNotFound), no longer awaiting (kStateConflict),
+  // entered by him (kSameOperator), an earlier step his (kApprovedBefore),
+  // or he does not approve under the business's usage code
+  // (kNoApprovalRight). Returns the state the business is in afterwards.
+  BusinessState Decide(const std::string& busnbr, bool approve, std::string_view opinion);
 
   // Moves a business the operator may see. Refuses transitions the life
   // cycle does not allow and, for approval and refusal, an approver who
@@ -50,10 +62,17 @@ class BusinessFlow {
   void Move(const std::string& busnbr, BusinessState to, std::string_view note = {});
 
  private:
-  void Record(const std::string& busnbr, std::string_view action, std::string_view from, std::string_view to,
-              std::string_view note);
-
   TxContext& ctx_;
 };
+
+// One step of a business's workflow log, by `usrnbr` at the moment `now`.
+void RecordBusinessEvent(StoreTransaction& store, const std::string& busnbr, std::string_view usrnbr,
+                         std::string_view action, std::string_view from, std::string_view to, std::string_view note,
+                         int64_t now);
+
+// The approvals a business of `amountCents` needs under the flow of its
+// customer and business type (one when there is none), and that flow's number.
+std::pair<int, std::string> RequiredApprovals(StoreTransaction& store, const std::string& cltnbr,
+                                              const std::string& oprtyp, int64_t amountCents);
 
 }  // namespace kvt

@@ -28,6 +28,7 @@ const SeedFile kCsvFiles[] = {
     {"holidays.csv", Table::Holiday},          {"workflows.csv", Table::Workflow},
     {"plans.csv", Table::Plan},                {"plan_items.csv", Table::PlanItem},
     {"agreements.csv", Table::Agreement},      {"account_configs.csv", Table::AccountConfig},
+    {"bank_rules.csv", Table::BankRule},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

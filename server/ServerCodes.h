@@ -25,6 +25,7 @@ inline constexpr const char* kLoginLocked = "SVLGN03";     // too many wrong pas
 // Rights and scope.
 inline constexpr const char* kUsageNotGranted = "SVAUT01"; // USECOD not among the operator's rights
 inline constexpr const char* kOutsideScope = "SVAUT02";    // business of a customer the operator may not see
+inline constexpr const char* kNoApprovalRight = "SVAUT03"; // not an approver, or without the business's usage code
 
 // Business rules.
 inline constexpr const char* kNotFound = "SVBUS01";
@@ -32,6 +33,8 @@ inline constexpr const char* kAccountUnusable = "SVBUS02";
 inline constexpr const char* kAmountInvalid = "SVBUS03";
 inline constexpr const char* kStateConflict = "SVBUS04";
 inline constexpr const char* kSameOperator = "SVBUS05";    // four-eyes: approver entered the business
+inline constexpr const char* kApprovedBefore = "SVBUS06";  // four-eyes: approver decided an earlier step
+inline constexpr const char* kAttachmentUnusable = "SVBUS07"; // attachment unknown, not the operator's, or used
 inline constexpr const char* kNumbersExhausted = "SVBUS09";
 // Warning a payment may be confirmed past by sending it again with SETNBR "1".
 inline constexpr const char* kLargeAmountWarning = "APPSA85";

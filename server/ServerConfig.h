@@ -27,6 +27,9 @@ struct ServerConfig {
   // the process in the middle of a large write. Zero in normal use.
   int debugRowDelayMicros = 0;
   bool accessLog = true;
+  // Seconds the bank simulator takes to settle a direct-link payment; zero
+  // settles it in the request that hands it over.
+  int bankDelaySeconds = 0;
 
   int64_t Now() const;
 };

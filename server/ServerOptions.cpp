@@ -41,6 +41,8 @@ std::string ServerUsage() {
          "  --session-minutes N     lifetime of a login (default 480)\n"
          "  --accounting-date D     fixed accounting date yyyymmdd (default: today)\n"
          "  --max-body-mb N         largest request body (default 32)\n"
+         "  --bank-delay N          seconds the bank simulator takes to settle a direct-link\n"
+         "                          payment (default 5; 0 settles at the last approval)\n"
          "  --quiet                 no access log on stderr\n"
          "  --unlock USER|ADDRESS   lift the login lock of a user number or a client address in the\n"
          "                          store (--db), then exit; the server may be running\n"
@@ -60,6 +62,9 @@ std::string DefaultDataDir() {
 
 ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   ServerOptions o;
+  // A running demo shows a payment "sent to bank" for a moment before the
+  // bank answers; tests build their config with no delay.
+  o.config.bankDelaySeconds = 5;
   o.listen.port = 8380;
   o.dbPath = DefaultDbPath();
   o.dataDir = DefaultDataDir();
@@ -110,6 +115,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.config.accountingDate = d;
     } else if (a == "--max-body-mb") {
       o.config.limits.maxBodyBytes = static_cast<size_t>(Number(a, next(), 1, 1024)) * 1024 * 1024;
+    } else if (a == "--bank-delay") {
+      o.config.bankDelaySeconds = static_cast<int>(Number(a, next(), 0, 86400));
     } else if (a == "--quiet") {
       o.config.accessLog = false;
     } else if (a == "--debug-row-delay-us") {

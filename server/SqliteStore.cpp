@@ -109,6 +109,32 @@ CREATE TABLE account_config (actnbr TEXT NOT NULL, actseq TEXT NOT NULL DEFAULT 
 CREATE TABLE login_guard (grdkey TEXT PRIMARY KEY, failures INTEGER NOT NULL, last_failure INTEGER NOT NULL,
   locked_until INTEGER NOT NULL);
 )sql",
+    R"sql(
+ALTER TABLE workflow ADD COLUMN amtlmt TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN wkfnbr TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN stpcnt INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE business ADD COLUMN stpdon INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE business ADD COLUMN aprusr TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN stacod TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN bnkdue INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE business ADD COLUMN bnkerr TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN bnktyp TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN exttx2 TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN innacc TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN eptdat TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN erpcm1 TEXT NOT NULL DEFAULT '';
+CREATE INDEX business_state ON business(bussta, busnbr);
+CREATE TABLE attachment (athnbr TEXT PRIMARY KEY, athnam TEXT NOT NULL, athsiz INTEGER NOT NULL,
+  athdta TEXT NOT NULL, busnbr TEXT NOT NULL DEFAULT '', cltnbr TEXT NOT NULL REFERENCES customer(cltnbr),
+  usrnbr TEXT NOT NULL, upldat TEXT NOT NULL DEFAULT '');
+CREATE INDEX attachment_busnbr ON attachment(busnbr);
+CREATE TABLE bank_rule (revacc TEXT PRIMARY KEY, stacod TEXT NOT NULL, errcod TEXT NOT NULL DEFAULT '',
+  txtdsp TEXT NOT NULL DEFAULT '');
+CREATE TABLE direct_link_change (busref TEXT NOT NULL REFERENCES business(busnbr), chgseq INTEGER NOT NULL,
+  dcsseq TEXT NOT NULL DEFAULT '', chgtyp TEXT NOT NULL DEFAULT '1', stacod TEXT NOT NULL,
+  oldcod TEXT NOT NULL DEFAULT '', opttim TEXT NOT NULL, optusr TEXT NOT NULL DEFAULT '',
+  txtdsp TEXT NOT NULL DEFAULT '', PRIMARY KEY (busref, chgseq));
+)sql",
 };
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
@@ -248,9 +274,40 @@ Where BuildWhere(const TableSchema& schema, const Filter& filter) {
     w.values.push_back(value);
     w.values.push_back(value);
   }
-  for (const auto& [column, value] : filter.greater) {
-    add(CheckedColumn(schema, column) + " > ?");
+  auto compare = [&](const std::vector<std::pair<std::string, std::string>>& pairs, const char* op) {
+    for (const auto& [column, value] : pairs) {
+      add(CheckedColumn(schema, column) + op + "?");
+      w.values.push_back(value);
+    }
+  };
+  compare(filter.greater, " > ");
+  compare(filter.notEqual, " <> ");
+  compare(filter.atLeast, " >= ");
+  compare(filter.atMost, " <= ");
+  for (const auto& [column, value] : filter.notContains) {
+    add("instr(" + CheckedColumn(schema, column) + ", ?) = 0");
     w.values.push_back(value);
+  }
+  auto cents = [&](const std::vector<std::pair<std::string, int64_t>>& pairs, const char* op) {
+    for (const auto& [column, value] : pairs) {
+      add("CAST(round(CAST(" + CheckedColumn(schema, column) + " AS REAL) * 100) AS INTEGER)" + op +
+          "CAST(? AS INTEGER)");
+      w.values.push_back(std::to_string(value));
+    }
+  };
+  cents(filter.amountAtLeast, " >= ");
+  cents(filter.amountAtMost, " <= ");
+  for (const auto& [column, values] : filter.oneOf) {
+    if (values.empty()) {
+      add("0");
+      continue;
+    }
+    std::string in = CheckedColumn(schema, column) + " IN (";
+    for (size_t i = 0; i < values.size(); ++i) {
+      in += i ? ", ?" : "?";
+      w.values.push_back(values[i]);
+    }
+    add(in + ")");
   }
   if (filter.scope) {
     if (schema.ownerColumn.empty())

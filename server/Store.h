@@ -24,6 +24,13 @@ struct Filter {
   std::vector<std::pair<std::string, std::string>> contains;  // value occurs in column
   std::vector<std::pair<std::string, std::string>> prefix;    // column starts with value
   std::vector<std::pair<std::string, std::string>> greater;   // column > value (text order)
+  std::vector<std::pair<std::string, std::string>> notEqual;     // column <> value
+  std::vector<std::pair<std::string, std::string>> notContains;  // value does not occur in column
+  std::vector<std::pair<std::string, std::string>> atLeast;      // column >= value (text order: dates)
+  std::vector<std::pair<std::string, std::string>> atMost;       // column <= value (text order: dates)
+  // Amount columns (currency form "1234.50") compared in cents.
+  std::vector<std::pair<std::string, int64_t>> amountAtLeast, amountAtMost;
+  std::vector<std::pair<std::string, std::vector<std::string>>> oneOf;  // column IN (values); none: no row
   // Customer numbers whose rows may be returned (on the table's owner
   // column); unset means no scope condition. An empty list returns nothing.
   std::optional<std::vector<std::string>> scope;
@@ -39,6 +46,14 @@ struct Filter {
   // criteria of a request are applied.
   Filter& EqIf(std::string column, std::string value) {
     if (!value.empty()) equal.emplace_back(std::move(column), std::move(value));
+    return *this;
+  }
+  Filter& AtLeastIf(std::string column, std::string value) {
+    if (!value.empty()) atLeast.emplace_back(std::move(column), std::move(value));
+    return *this;
+  }
+  Filter& AtMostIf(std::string column, std::string value) {
+    if (!value.empty()) atMost.emplace_back(std::move(column), std::move(value));
     return *this;
   }
   Filter& ContainsIf(std::string column, std::string value) {

@@ -24,7 +24,9 @@ constexpr C kCurrency[] = {"ccynbr", "ccycod", "ccynam", "sgncod", "dgtcod", "st
 constexpr C kSysParam[] = {"pamrot", "pamsub", "pamfat", "pamnam", "pamext", "pamrmk", "pamtag", "pampre", "pamseq"};
 constexpr C kText[] = {"txttyp", "txtcod", "txtbrn", "txtdsp", "txtseq"};
 constexpr C kHoliday[] = {"clddat", "wrkflg", "cldrmk"};
-constexpr C kWorkflow[] = {"wkfnbr", "wkfnam", "cltnbr", "oprtyp", "stpcnt"};
+// AMTLMT: above this amount a business needs one more approval step
+// (empty: never).
+constexpr C kWorkflow[] = {"wkfnbr", "wkfnam", "cltnbr", "oprtyp", "stpcnt", "amtlmt"};
 constexpr C kPlan[] = {"plnnbr", "plnnam", "cltnbr", "plntyp", "tmptyp", "begdat", "enddat", "stscod"};
 constexpr C kPlanItem[] = {"plnnbr", "itmnbr", "itmnam", "itmdir", "fatitm", "lstlev", "qualit", "plnamt", "cltnbr"};
 constexpr C kAgreement[] = {"cnvnbr", "accnbr", "bnktyp", "onelmt", "acrtyp", "ptctyp", "stscod", "lmtccy", "cltnbr"};
@@ -32,14 +34,31 @@ constexpr C kAccountType[] = {"typcod", "typnam", "stscod"};
 constexpr C kControlRecord[] = {"ctlseq", "trscod", "section", "bnknbr", "oprtyp", "fields"};
 constexpr C kBusiness[] = {"busnbr", "cltnbr", "usrnbr", "oprtyp", "usecod", "bussta", "reqdat", "reqtim",
                            "trsamt", "ccynbr", "cltacc", "revacc", "revnam", "refnbr", "dupkey", "reqkey",
-                           "chkusr", "chkdat", "fields"};
+                           "chkusr", "chkdat", "fields",
+                           // Approval: the flow, the steps it needs and those done, and
+                           // the approvers so far ("|K100002|K100003|").
+                           "wkfnbr", "stpcnt", "stpdon", "aprusr",
+                           // Bank side: direct-link status (group DCSTACOD), when the
+                           // bank simulator settles it, and the bank's reason of a failure.
+                           "stacod", "bnkdue", "bnkerr",
+                           // Criteria of the approval list kept as columns.
+                           "bnktyp", "exttx2", "innacc", "eptdat", "erpcm1"};
 constexpr C kBusinessEvent[] = {"busnbr", "evtseq", "usrnbr", "action", "frmsta", "tosta", "evtdat", "evttim", "note"};
 constexpr C kPrintLog[] = {"busnbr", "tkttyp", "prtcnt", "prtdat", "prttim", "usrnbr"};
 // Bank configuration of a payer account; ACTSEQ empty: every sequence.
 // Scoped through the account it belongs to.
 constexpr C kAccountConfig[] = {"actnbr", "actseq", "parcod", "bnkinf", "parnam"};
+// Files kept with a business. Uploaded first (BUSNBR empty), then named by
+// the business that carries them; ATHDTA is the content in Base64.
+constexpr C kAttachment[] = {"athnbr", "athnam", "athsiz", "athdta", "busnbr", "cltnbr", "usrnbr", "upldat"};
+// How the demo bank answers a payment to a payee account: STACOD the
+// direct-link status it ends in, ERRCOD and TXTDSP the bank's code and reason.
+constexpr C kBankRule[] = {"revacc", "stacod", "errcod", "txtdsp"};
+// Each direct-link status change of a business.
+constexpr C kDirectLinkChange[] = {"busref", "chgseq", "dcsseq", "chgtyp", "stacod", "oldcod",
+                                   "opttim", "optusr", "txtdsp"};
 
-const std::array<TableSchema, 25> kTables = {{
+const std::array<TableSchema, 28> kTables = {{
     {Table::Customer, "customer", kCustomer, "cltnbr", "cltnbr"},
     {Table::Operator, "operator", kOperator, "cltnbr", "usrnbr"},
     {Table::OperatorRight, "operator_right", kOperatorRight, "", "usrnbr, usecod"},
@@ -65,6 +84,9 @@ const std::array<TableSchema, 25> kTables = {{
     {Table::BusinessEvent, "business_event", kBusinessEvent, "", "busnbr, evtseq"},
     {Table::PrintLog, "print_log", kPrintLog, "", "busnbr, tkttyp"},
     {Table::AccountConfig, "account_config", kAccountConfig, "", "actnbr, actseq, parcod"},
+    {Table::Attachment, "attachment", kAttachment, "cltnbr", "athnbr"},
+    {Table::BankRule, "bank_rule", kBankRule, "", "revacc"},
+    {Table::DirectLinkChange, "direct_link_change", kDirectLinkChange, "", "busref, chgseq"},
 }};
 
 }  // namespace

@@ -34,6 +34,9 @@ enum class Table {
   BusinessEvent,
   PrintLog,
   AccountConfig,
+  Attachment,
+  BankRule,
+  DirectLinkChange,
 };
 
 struct TableSchema {

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/BankLink.h"
 #include "server/ServerCodes.h"
 #include "server/WorkerPool.h"
 
@@ -493,12 +494,27 @@ void TreasuryServer::Stop() {
 }
 
 void TreasuryServer::HousekeepingLoop() {
+  // With a bank delay the loop also wakes every second for the payments
+  // whose settlement is due; a store shared by several instances lets any
+  // of them settle a payment, and the state condition lets only one.
+  const bool bank = config_.bankDelaySeconds > 0;
+  auto nextHousekeeping = std::chrono::steady_clock::now();
   std::unique_lock lock(stopMutex_);
   while (!stopping_) {
     lock.unlock();
-    dispatcher_.Housekeeping();
+    if (std::chrono::steady_clock::now() >= nextHousekeeping) {
+      dispatcher_.Housekeeping();
+      nextHousekeeping = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    }
+    if (bank) {
+      try {
+        SettleDue(store_, config_.Now());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvtreasury: bank settlement failed: %s\n", e.what());
+      }
+    }
     lock.lock();
-    stopSignal_.wait_for(lock, std::chrono::minutes(10), [this] { return stopping_; });
+    stopSignal_.wait_for(lock, bank ? std::chrono::seconds(1) : std::chrono::seconds(600), [this] { return stopping_; });
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/CodePage.h"
 #include "server/Amount.h"
+#include "server/Attachments.h"
+#include "server/BankLink.h"
 #include "server/BusinessFlow.h"
 #include "server/ServerCodes.h"
 #include "server/TxRegistry.h"
@@ -134,6 +136,7 @@ Checked CheckPayment(TxContext& ctx, const Row& record, std::map<std::string, Ro
   b.revacc = revacc;
   b.revnam = value("REVNAM");
   b.refnbr = value("REFNBR");
+  b.bnktyp = account->GetValue("BLGBNK");
   b.amountCents = *amount;
   b.dupkey = cltacc + "|" + revacc + "|" + std::to_string(*amount) + "|" + ccynbr;
   // The stored record is what approval, query, cancel and re-send read
@@ -235,10 +238,19 @@ void SavePayments(TxContext& ctx) {
       results.push_back(r);
       continue;
     }
+    const std::vector<std::string> attachments = AttachmentNumbers(records[i]);
+    if (std::string unusable = UnusableAttachment(ctx, attachments); !unusable.empty()) {
+      r["ERRCOD"] = codes::kAttachmentUnusable;
+      r["ERRMSG"] = "附件 " + unusable + " 不存在或已被使用";
+      r["BUSNBR"] = "";
+      results.push_back(r);
+      continue;
+    }
     if (!ctx.RequestId().empty()) c.business.reqkey = op.usrnbr + "/" + ctx.RequestId();
     r["ERRCOD"] = codes::kOk;
     r["ERRMSG"] = "";
     r["BUSNBR"] = flow.Create(c.business, BusinessState::AwaitingApproval);
+    TakeUpAttachments(ctx, attachments, r.GetValue("BUSNBR"), c.business.cltnbr);
     r["REQDAT"] = ctx.AccountingDate();
     results.push_back(r);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::microseconds(delay));
@@ -279,6 +291,11 @@ void PrintStamp(TxContext& ctx) {
     } else {
       ctx.Store().Update(Table::PrintLog, key, values);
     }
+    // An approved business that does not go over the direct link waited
+    // for this voucher: it is carried to the bank by hand now.
+    if (business[0].GetValue("BUSSTA") == StateName(BusinessState::Approved) &&
+        !GoesOverDirectLink(ctx.Store(), business[0]))
+      BusinessFlow(ctx).Move(busnbr, BusinessState::SentToBank, "凭证已打印，手工送银行");
     results.push_back(Row{{"BUSNBR", busnbr}, {"TKTTYP", tkttyp}, {"PRTCNT", std::to_string(count)}});
   }
   ctx.AddRows("APFRNPRTZ", results);

@@ -32,6 +32,8 @@ TxRegistry BuildTreasuryRegistry() {
   RegisterPlanTx(registry);
   RegisterPaymentTx(registry);
   RegisterPayerAccountTx(registry);
+  RegisterApprovalTx(registry);
+  RegisterAttachmentTx(registry);
   return registry;
 }
 

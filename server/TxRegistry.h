@@ -25,6 +25,13 @@ enum class RightCheck {
   // The usage code each business named in the request was entered under;
   // the handler checks it per business (TxContext::RequireRight).
   BusinessUsage,
+  // The approval right on each business the request names: an approver
+  // (user type 2) holding the usage code the business was entered under;
+  // the handler checks it per business (BusinessFlow::Decide).
+  Approval,
+  // Writes only data of the operator's own that no business uses yet (an
+  // uploaded attachment); the business that takes it up checks its right.
+  OwnData,
 };
 
 struct TxSpec {
@@ -65,5 +72,7 @@ void RegisterReferenceTx(TxRegistry& registry);
 void RegisterPlanTx(TxRegistry& registry);
 void RegisterPaymentTx(TxRegistry& registry);
 void RegisterPayerAccountTx(TxRegistry& registry);
+void RegisterApprovalTx(TxRegistry& registry);
+void RegisterAttachmentTx(TxRegistry& registry);
 
 }  // namespace kvt

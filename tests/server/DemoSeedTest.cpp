@@ -16,7 +16,7 @@ TEST(DemoSeed, LoadsOnceIntoAnEmptyStore) {
   EXPECT_FALSE(kvt::LoadSeed(store, DemoDir(), kvt::PasswordCost::Minimal));
   auto tx = store.Begin(false);
   EXPECT_EQ(tx->Count(kvt::Table::Customer, kvt::Filter()), 4);
-  EXPECT_EQ(tx->Count(kvt::Table::Operator, kvt::Filter()), 8);
+  EXPECT_EQ(tx->Count(kvt::Table::Operator, kvt::Filter()), 9);
 
   // Every branch number has twelve digits and every saved payee's branch exists.
   for (const kvt::Row& b : tx->Select(kvt::Table::Branch, kvt::Filter())) {
