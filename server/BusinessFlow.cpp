@@ -107,6 +107,20 @@ std::string BusinessFlow::Create(const NewBusiness& b, BusinessState initial) {
   return busnbr;
 }
 
+Rows StandingDuplicates(TxContext& ctx, const std::string& dupkey, const std::string& reqdat,
+                        const std::string& except) {
+  Filter f = ctx.Scoped();
+  f.Eq("DUPKEY", dupkey).Eq("REQDAT", reqdat);
+  if (!except.empty()) f.notEqual.emplace_back("BUSNBR", except);
+  Rows out;
+  for (Row& r : ctx.Store().Select(Table::Business, f)) {
+    std::optional<BusinessState> state = StateFromName(std::string(r.GetValue("BUSSTA")));
+    if (state == BusinessState::Refused || state == BusinessState::Cancelled || state == BusinessState::Failed) continue;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
 std::pair<int, std::string> RequiredApprovals(StoreTransaction& store, const std::string& cltnbr,
                                               const std::string& oprtyp, int64_t amountCents) {
   Rows flows = store.Select(Table::Workflow, Filter().Eq("CLTNBR", cltnbr).Eq("OPRTYP", oprtyp));

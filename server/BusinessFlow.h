@@ -65,6 +65,12 @@ class BusinessFlow {
   TxContext& ctx_;
 };
 
+// Businesses the operator may see of the same content (`dupkey`) entered on
+// `reqdat` that still stand (not refused, cancelled or failed), other than
+// `except`.
+Rows StandingDuplicates(TxContext& ctx, const std::string& dupkey, const std::string& reqdat,
+                        const std::string& except = std::string());
+
 // One step of a business's workflow log, by `usrnbr` at the moment `now`.
 void RecordBusinessEvent(StoreTransaction& store, const std::string& busnbr, std::string_view usrnbr,
                          std::string_view action, std::string_view from, std::string_view to, std::string_view note,

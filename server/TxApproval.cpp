@@ -287,16 +287,7 @@ void ApprovalCheck(TxContext& ctx) {
     const Row& b = found[0];
     r["ERRCOD"] = codes::kOk;
     r["ERRMSG"] = "";
-    Filter same = ctx.Scoped();
-    same.Eq("DUPKEY", std::string(b.GetValue("DUPKEY"))).Eq("REQDAT", std::string(b.GetValue("REQDAT")));
-    same.notEqual.emplace_back("BUSNBR", busnbr);
-    same.oneOf.emplace_back("BUSSTA", std::vector<std::string>{
-                                          std::string(StateName(BusinessState::Entered)),
-                                          std::string(StateName(BusinessState::AwaitingApproval)),
-                                          std::string(StateName(BusinessState::Approved)),
-                                          std::string(StateName(BusinessState::SentToBank)),
-                                          std::string(StateName(BusinessState::Succeeded))});
-    for (const Row& d : ctx.Store().Select(Table::Business, same)) {
+    for (const Row& d : StandingDuplicates(ctx, b.GetValue("DUPKEY"), b.GetValue("REQDAT"), busnbr)) {
       r["REPEAT"] = "TRUE";
       Row e = Project(d, {"BUSNBR", "REQDAT", "REQTIM", "TRSAMT", "REVACC", "REVNAM"});
       e["RECNUM"] = recnum;

@@ -158,20 +158,6 @@ Checked CheckPayment(TxContext& ctx, const Row& record, std::map<std::string, Ro
   return c;
 }
 
-// Businesses of the same content entered on the same accounting day that
-// still stand (not refused, cancelled or failed).
-Rows Duplicates(TxContext& ctx, const std::string& dupkey) {
-  Filter f = ctx.Scoped();
-  f.Eq("DUPKEY", dupkey).Eq("REQDAT", ctx.AccountingDate());
-  Rows out;
-  for (Row& r : ctx.Store().Select(Table::Business, f)) {
-    const std::string state = r.GetValue("BUSSTA");
-    if (state == "REFUSED" || state == "CANCELLED" || state == "FAILED") continue;
-    out.push_back(std::move(r));
-  }
-  return out;
-}
-
 std::string RecordNumber(const Row& record, size_t index) {
   std::string n = QLString(record.GetValue("RECNUM")).Trim();
   return n.empty() ? std::to_string(index + 1) : n;
@@ -195,7 +181,7 @@ void DuplicateCheck(TxContext& ctx) {
     r["ERRCOD"] = codes::kOk;
     r["REPEAT"] = "FALSE";
     if (c.code.empty()) {
-      Rows dup = Duplicates(ctx, c.business.dupkey);
+      Rows dup = StandingDuplicates(ctx, c.business.dupkey, ctx.AccountingDate());
       if (!dup.empty()) {
         r["REPEAT"] = "TRUE";
         for (const Row& d : dup) {
