@@ -281,7 +281,7 @@ MHD_Result TreasuryServer::Http::Finish(MHD_Connection* c, Exchange& ex) {
 void TreasuryServer::Http::Serve(Exchange& ex) {
   TxRequest request;
   request.transaction = ex.transaction;
-  request.body = ex.body;
+  request.body = std::move(ex.body);
   request.token = ex.token;
   request.requestId = ex.requestId;
   request.address = ex.address;
