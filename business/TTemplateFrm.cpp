@@ -7,8 +7,8 @@
 #include "controls/ComboBox.h"
 #include "core/QLStringVector.h"
 #include "core/TException.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysProperty.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysProperty.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/QLProperty.h"
 #include "core/QLString.h"
 
-// Requests handled by the host's common module (comm/CommonModuleContract.h).
+// Requests handled by the host's common module (contracts/CommonModuleContract.h).
 
 // The command of the account information query.
 inline constexpr int kCommonCommandAccountInfo = 17;
@@ -35,5 +35,5 @@ QLProperty GetAccountInfo(void* commonModule, const QLString& accountNumber, con
 KV_EXPORT QLProperty GetAccountInfo(const QLString& accountNumber, const TAccountQueryOptions& options);
 
 // The handle registered under "Application.CommonDll", or null; a missing
-// one is first asked of the host (module/LibraryHandles.h).
+// one is first asked of the host (session/LibraryHandles.h).
 void* CommonModuleHandle();

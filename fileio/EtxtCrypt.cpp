@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "contracts/CryptContract.h"
 #include "core/TException.h"
-#include "module/CryptContract.h"
 #include "platform/Library.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "fileio/CsvText.h"
@@ -11,11 +12,10 @@
 #include "fileio/FileFunctions.h"
 #include "fileio/FileHeader.h"
 #include "fileio/FilePasswordDlg.h"
-#include "module/CryptWrapper.h"
-#include "module/ModuleGlobals.h"
-#include "module/Session.h"
-#include "platform/CodePage.h"
 #include "platform/Library.h"
+#include "session/CryptWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "contracts/FileManageContract.h"
 #include "core/Export.h"
 #include "core/QLPropertyVector.h"
-#include "fileio/FileManageContract.h"
 
 // What a file name's extension (in capitals) makes of a file: "XLS" and
 // "XLSX" are spreadsheets, read and written by the file manager library;

@@ -12,13 +12,13 @@
 #include "controls/QLEdit.h"
 #include "controls/RadioGroup.h"
 #include "controls/StatusBar.h"
+#include "core/CodePage.h"
 #include "core/TException.h"
 #include "host/ControlTree.h"
 #include "host/CounterSession.h"
 #include "host/EventPrinter.h"
 #include "host/ScriptWindowSystem.h"
-#include "module/WindowFactory.h"
-#include "platform/CodePage.h"
+#include "session/WindowFactory.h"
 #if __has_include("fileio/FileDialog.h")
 #include "fileio/FileDialog.h"
 #define KV_HOST_HAS_FILE_DIALOG 1

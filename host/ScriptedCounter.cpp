@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "contracts/QLComObserver.h"
+#include "core/CodePage.h"
 #include "core/TException.h"
 #include "host/CounterSession.h"
 #include "host/DemoInstallation.h"
@@ -18,8 +20,6 @@
 #include "host/ScriptWindowSystem.h"
 #include "host/ServiceLibraries.h"
 #include "host/TempFolder.h"
-#include "hostlibs/comm/QLComObserver.h"
-#include "platform/CodePage.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
-#include "platform/CodePage.h"
 #include "server/StoreSchema.h"
 
 namespace kvt {

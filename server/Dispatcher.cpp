@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/CodePage.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "server/PacketLimits.h"
 #include "server/Secrets.h"
 #include "server/ServerCodes.h"

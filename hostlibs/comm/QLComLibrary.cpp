@@ -1,12 +1,12 @@
-// The communication library's entries (contract: comm/QLComEntries.h),
+// The communication library's entries (contract: contracts/QLComContract.h),
 // answered by ordinal through QLEntry.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "comm/QLComEntries.h"
-#include "hostlibs/comm/QLComObserver.h"
+#include "contracts/QLComContract.h"
+#include "contracts/QLComObserver.h"
 #include "hostlibs/comm/TreasuryClient.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The reference crypto and property library: the entries of
-// module/CryptContract.h over TPropCrypt. Built as libQLCrypt.so.
+// contracts/CryptContract.h over TPropCrypt. Built as libQLCrypt.so.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "contracts/CryptContract.h"
 #include "hostlibs/crypto/PropCrypt.h"
-#include "module/CryptContract.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The reference spreadsheet library: the entries of
-// hostlibs/excel/QLExcelContract.h. Built as libQLExcel.so.
+// contracts/QLExcelContract.h. Built as libQLExcel.so.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "hostlibs/excel/QLExcelContract.h"
+#include "contracts/QLExcelContract.h"
 #include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/excel/WorkbookBlock.h"
 

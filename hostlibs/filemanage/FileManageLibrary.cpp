@@ -1,5 +1,5 @@
 // The reference file manager library: the entries of
-// fileio/FileManageContract.h over the spreadsheet library whose handle
+// contracts/FileManageContract.h over the spreadsheet library whose handle
 // InitDll receives. Built as libFileManage.so.
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "contracts/FileManageContract.h"
+#include "contracts/QLExcelContract.h"
 #include "core/QLIniPlus.h"
-#include "fileio/FileManageContract.h"
-#include "hostlibs/excel/QLExcelContract.h"
 #include "hostlibs/excel/WorkbookBlock.h"
 #include "hostlibs/filemanage/BatchWorkbook.h"
 #include "hostlibs/filemanage/FormatLayout.h"

@@ -1,4 +1,4 @@
-// The reference resource library: the entries of module/LdbContract.h,
+// The reference resource library: the entries of contracts/LdbContract.h,
 // exported by name. Built as libldb.so.
 //
 // Settings:
@@ -19,10 +19,10 @@
 #include <mutex>
 #include <string>
 
+#include "contracts/LdbContract.h"
+#include "core/CodePage.h"
 #include "core/Export.h"
 #include "hostlibs/resource/MessageTexts.h"
-#include "module/LdbContract.h"
-#include "platform/CodePage.h"
 #include "platform/Registry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The reference system command library: the entries of module/SysCmdContract.h
+// The reference system command library: the entries of contracts/SysCmdContract.h
 // over one TSysCmdStore. Built as libQLSysCmd.so.
 #include <cstdio>
 #include <cstdlib>

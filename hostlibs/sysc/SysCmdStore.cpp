@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 
 bool TSysCmdStore::GetValue(const QLString& key, QLString& value) const {
   std::lock_guard<std::mutex> lock(mutex_);

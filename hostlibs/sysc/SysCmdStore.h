@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "contracts/SysCmdContract.h"
 #include "core/QLIniPlus.h"
 #include "core/QLString.h"
-#include "module/SysCmdContract.h"
 
 // What the reference system command library keeps for a host: session
 // values, shared tables, registered handles and window procedures. One

@@ -13,6 +13,7 @@
 
 #include "comm/CommonModule.h"
 #include "comm/PagedQuery.h"
+#include "contracts/QLComObserver.h"
 #include "core/QLPropertyVector.h"
 #include "core/TException.h"
 #include "host/CounterSession.h"
@@ -22,10 +23,9 @@
 #include "host/ScriptedCounter.h"
 #include "host/ServiceLibraries.h"
 #include "host/TempFolder.h"
-#include "hostlibs/comm/QLComObserver.h"
-#include "module/SysProperty.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/Library.h"
+#include "session/SysProperty.h"
 
 namespace {
 

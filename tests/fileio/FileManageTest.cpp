@@ -10,10 +10,10 @@
 #include "fileio/TFileManage.h"
 #include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/sysc/SysCmdClient.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/Library.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
 #include "tests/fileio/FileTestSupport.h"
 
 namespace {

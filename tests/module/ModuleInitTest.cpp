@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/TException.h"
-#include "module/CryptWrapper.h"
-#include "module/DLLWrapper.h"
-#include "module/HostWindow.h"
-#include "module/ModuleSettings.h"
-#include "module/Session.h"
-#include "module/SysCmdWrapper.h"
-#include "tests/module/ModuleHostFixture.h"
+#include "session/CryptWrapper.h"
+#include "session/DLLWrapper.h"
+#include "session/HostWindow.h"
+#include "session/ModuleSettings.h"
+#include "session/Session.h"
+#include "session/SysCmdWrapper.h"
+#include "tests/support/ModuleHostFixture.h"
 
 namespace {
 

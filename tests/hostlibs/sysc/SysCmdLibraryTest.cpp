@@ -2,11 +2,11 @@
 // (TSysCmdClient) and the module (TSysCmdWrapper) reach it.
 #include <gtest/gtest.h>
 
+#include "core/CodePage.h"
 #include "core/TException.h"
 #include "hostlibs/sysc/SysCmdStore.h"
-#include "module/SysCmdWrapper.h"
-#include "platform/CodePage.h"
-#include "tests/module/ModuleTestSupport.h"
+#include "session/SysCmdWrapper.h"
+#include "tests/support/ModuleTestSupport.h"
 
 namespace {
 

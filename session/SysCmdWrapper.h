@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "contracts/SysCmdContract.h"
 #include "core/QLIniPlus.h"
 #include "core/QLString.h"
-#include "module/SysCmdContract.h"
 
 // The module's side of the host's system command library: every entry of
 // ordinals 1 to 22, resolved once when the wrapper is built. A library

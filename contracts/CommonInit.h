@@ -2,7 +2,7 @@
 
 /*
  * The reference common module (libCommonDll.so) exports, beside CallFunc
- * (comm/CommonModuleContract.h), one entry for its host, by name:
+ * (contracts/CommonModuleContract.h), one entry for its host, by name:
  *
  *   bool QLCommonInit(void* sysCmdHandle, char* err);
  *

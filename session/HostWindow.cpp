@@ -1,7 +1,7 @@
-#include "module/HostWindow.h"
+#include "session/HostWindow.h"
 
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
 
 void* MainFormHandle() {
   TSysCmdWrapper* sysCmd = Globals().SysCmd;

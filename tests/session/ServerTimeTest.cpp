@@ -1,10 +1,10 @@
-#include "module/ServerTime.h"
+#include "session/ServerTime.h"
 
 #include <gtest/gtest.h>
 
 #include "core/TException.h"
-#include "module/Session.h"
-#include "tests/module/ModuleHostFixture.h"
+#include "session/Session.h"
+#include "tests/support/ModuleHostFixture.h"
 
 namespace {
 

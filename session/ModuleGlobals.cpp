@@ -1,10 +1,10 @@
-#include "module/ModuleGlobals.h"
+#include "session/ModuleGlobals.h"
 
 TModuleGlobals& Globals() {
   static TModuleGlobals globals;
   return globals;
 }
 
-#include "module/SysProperty.h"
+#include "session/SysProperty.h"
 
 TSysProperty* ModuleSysProperty() { return Globals().SysProperty; }

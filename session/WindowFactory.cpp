@@ -1,4 +1,4 @@
-#include "module/WindowFactory.h"
+#include "session/WindowFactory.h"
 
 #include <map>
 #include <mutex>

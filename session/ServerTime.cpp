@@ -1,4 +1,4 @@
-#include "module/ServerTime.h"
+#include "session/ServerTime.h"
 
 #include <cstdio>
 #include <ctime>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/TException.h"
-#include "module/Session.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "contracts/LdbContract.h"
 #include "core/QLString.h"
-#include "module/LdbContract.h"
 #include "platform/Library.h"
 
 // Every entry of the resource library: its type and its name.

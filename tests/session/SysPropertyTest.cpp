@@ -1,12 +1,12 @@
-#include "module/SysProperty.h"
+#include "session/SysProperty.h"
 
 #include <gtest/gtest.h>
 
+#include "core/CodePage.h"
 #include "core/TException.h"
-#include "module/ModuleGlobals.h"
-#include "module/Session.h"
-#include "platform/CodePage.h"
-#include "tests/module/ModuleHostFixture.h"
+#include "session/ModuleGlobals.h"
+#include "session/Session.h"
+#include "tests/support/ModuleHostFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module/ModuleApplication.h"
+#include "session/ModuleApplication.h"
 
 #include <algorithm>
 

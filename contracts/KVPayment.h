@@ -23,7 +23,7 @@ extern "C" {
 KV_EXPORT void QL_STDCALL GetConfig(char** text);
 /* Releases a block of GetConfig; null is ignored. Returns 0. */
 KV_EXPORT int QL_STDCALL FreeBuffer(char* text);
-/* `sysCmdHandle`: the host's system command library (module/SysCmdContract.h),
+/* `sysCmdHandle`: the host's system command library (contracts/SysCmdContract.h),
  * with the other service libraries registered in it. Returns 0 when the
  * module is ready; otherwise non-zero, with the failure (a message code such
  * as "BLCPT01", or a text) in the session value "KVPayment.InitError". */

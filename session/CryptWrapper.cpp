@@ -1,4 +1,4 @@
-#include "module/CryptWrapper.h"
+#include "session/CryptWrapper.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "contracts/CryptContract.h"
 #include "core/QLString.h"
-#include "module/CryptContract.h"
 
 // The module's side of the crypto and property library: entries 1 to 4,
 // resolved when the wrapper is built (a missing one raises

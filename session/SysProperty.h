@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "contracts/CryptContract.h"
 #include "core/QLIniPlus.h"
 #include "core/QLStringVector.h"
-#include "module/CryptContract.h"
 
 // The module's reader of the shared property tables the host keeps
 // ("SysProp::SysParam", "SysProp::PubParam" ...): currencies, branches,

@@ -9,11 +9,11 @@
 
 #include <vector>
 
-#include "tests/comm/FakeServicesState.h"
-#include "module/LibraryHandles.h"
-#include "module/ModuleGlobals.h"
 #include "module/ModuleObjects.h"
-#include "tests/module/ModuleTestSupport.h"
+#include "session/LibraryHandles.h"
+#include "session/ModuleGlobals.h"
+#include "tests/comm/FakeServicesState.h"
+#include "tests/support/ModuleTestSupport.h"
 
 class ModuleHostTest : public ::testing::Test {
  protected:

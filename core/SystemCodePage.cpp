@@ -1,4 +1,4 @@
-#include "platform/SystemCodePage.h"
+#include "core/SystemCodePage.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,15 +1,15 @@
-#include "module/SysProperty.h"
+#include "session/SysProperty.h"
 
 #include <fstream>
 #include <iterator>
 
 #include "core/TException.h"
-#include "module/CryptWrapper.h"
-#include "module/DLLWrapper.h"
-#include "module/ModuleGlobals.h"
-#include "module/Session.h"
 #include "platform/Library.h"
 #include "platform/Registry.h"
+#include "session/CryptWrapper.h"
+#include "session/DLLWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/Session.h"
 
 namespace {
 

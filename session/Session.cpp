@@ -1,7 +1,7 @@
-#include "module/Session.h"
+#include "session/Session.h"
 
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module/SysCmdWrapper.h"
+#include "session/SysCmdWrapper.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
-#include "module/LibraryHandles.h"
+#include "session/LibraryHandles.h"
 
 #include <time.h>
 
 #include <mutex>
 #include <utility>
 
-#include "module/HostWindow.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
+#include "session/HostWindow.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "module/ModuleSettings.h"
+#include "session/ModuleSettings.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "module/DLLWrapper.h"
+#include "session/DLLWrapper.h"
 
 #include "core/TException.h"
-#include "module/ModuleGlobals.h"
 #include "platform/Registry.h"
+#include "session/ModuleGlobals.h"
 
 namespace {
 
