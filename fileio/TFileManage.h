@@ -6,6 +6,8 @@
 #include "core/Export.h"
 #include "core/QLPropertyVector.h"
 
+class TCryptWrapper;
+
 // What a file name's extension (in capitals) makes of a file: "XLS" and
 // "XLSX" are spreadsheets, read and written by the file manager library;
 // an extension beginning with "E" (".Etxt") is an encrypted text file;
@@ -55,9 +57,9 @@ class KV_EXPORT TFileManage {
   TFileManage& operator=(const TFileManage&) = delete;
 
   void* ExcelHandle() const { return excelHandle_; }
-  // The crypto library used for ".Etxt" files; until one is set, that of
-  // the module's crypto wrapper (Globals().Crypt).
-  void SetCryptHandle(void* handle) { cryptHandle_ = handle; }
+  // The crypto wrapper used for ".Etxt" files; until one is set, the
+  // module's (Globals().Crypt). The wrapper stays the caller's.
+  void SetCrypt(const TCryptWrapper* crypt) { crypt_ = crypt; }
 
   // Reads `fileName` as a file of `formatName` into `records` (one per data
   // row, file order, keyed by the layout's fields) and `header`. A
@@ -89,10 +91,11 @@ class KV_EXPORT TFileManage {
                        QLProperty& header);
   void SaveSpreadsheet(const QLString& fileName, const QLString& formatName, const QLPropertyVector& records,
                        const QLProperty& header);
-  void* CryptHandle() const;
+  // Raises TException("BLCPT01") when there is none.
+  const TCryptWrapper& Crypt() const;
 
   void* excelHandle_;
-  void* cryptHandle_ = nullptr;
+  const TCryptWrapper* crypt_ = nullptr;
   QLFmInitDll initDll_;
   QLFmLoadExcelFile loadExcelFile_;
   QLFmSaveExcelFile saveExcelFile_;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/TException.h"
+#include "platform/TickCount.h"
 #include "session/Session.h"
 
 namespace {
@@ -18,13 +19,6 @@ std::mutex& SourceMutex() {
 TTickCountSource& Source() {
   static TTickCountSource source;
   return source;
-}
-
-uint32_t SystemTickCount() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
 }
 
 }  // namespace
@@ -40,7 +34,7 @@ uint32_t CurrentTickCount() {
     std::lock_guard<std::mutex> lock(SourceMutex());
     source = Source();
   }
-  return source ? source() : SystemTickCount();
+  return source ? source() : GetTickCount();
 }
 
 QLString FormatLocalDateTime(std::time_t seconds) {

@@ -22,6 +22,7 @@
 #include "contracts/LdbContract.h"
 #include "core/CodePage.h"
 #include "core/Export.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/resource/MessageTexts.h"
 #include "platform/Registry.h"
 
@@ -90,15 +91,7 @@ int CurrentCharset(TState& state) {
 
 int GiveBlock(const std::string& text, char** block, int* length) {
   if (block == nullptr || length == nullptr) return kFailed;
-  *block = nullptr;
-  *length = 0;
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy == nullptr) return kFailed;
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  *block = copy;
-  *length = static_cast<int>(text.size());
-  return kOk;
+  return HandOutBlock(text, block, length) == THandOutResult::Done ? kOk : kFailed;
 }
 
 std::string_view View(const char* text, int length) {

@@ -68,7 +68,3 @@ class TSysCmdStore {
   std::map<QLString, void*, QLStringLess> handles_;
   std::map<void*, TWindowProc> windowProcs_;
 };
-
-// Milliseconds since the system started, cut to 32 bits: the tick count
-// kept with the server time. Every process of the machine reads the same.
-uint32_t SysCmdTickCount();

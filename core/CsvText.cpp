@@ -1,4 +1,4 @@
-#include "fileio/CsvText.h"
+#include "core/CsvText.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ void AppendField(QLString& out, std::string_view value) {
 
 }  // namespace
 
-bool ReadCsv(std::string_view text, const std::function<bool(TCsvRecord& record)>& onRecord, QLString& error) {
+bool ReadCsv(std::string_view text, const std::function<bool(TCsvRecord& record)>& onRecord, QLString& error,
+             const TCsvReadOptions& options) {
   TCsvRecord record;
   QLString field;
   bool quoted = false;   // inside an opened quote
@@ -64,6 +65,11 @@ bool ReadCsv(std::string_view text, const std::function<bool(TCsvRecord& record)
       if (next == std::string_view::npos) next = n;
       field.append(text.substr(i, next - i));
       i = next;
+      continue;
+    }
+    if (c == '#' && !inLine && options.CommentLines) {
+      size_t end = text.find('\n', i);
+      i = end == std::string_view::npos ? n : end + 1;
       continue;
     }
     switch (c) {

@@ -6,11 +6,19 @@
 
 #include "core/QLString.h"
 
-// Comma-separated text as the module reads and writes batch files. Texts
-// are GBK (or Big5); neither uses a byte below 0x40 inside a Chinese
-// character, so quotes, commas and line ends are found byte by byte.
+// Comma-separated text as the module reads and writes batch files; the
+// demo data of the server and the host are read by the same rules. Texts
+// are GBK (or Big5, or UTF-8); none uses a byte below 0x40 inside a
+// character of more than one byte, so quotes, commas and line ends are
+// found byte by byte.
 
 using TCsvRecord = std::vector<QLString>;
+
+struct TCsvReadOptions {
+  // A line whose first byte is "#" is a note, skipped up to its line end
+  // (the demo data files carry them). Otherwise "#" is an ordinary byte.
+  bool CommentLines = false;
+};
 
 // Reading: fields are separated by ","; a field that starts with a double
 // quote runs to the matching closing quote, inside which a doubled quote
@@ -24,7 +32,8 @@ using TCsvRecord = std::vector<QLString>;
 // away) and returns false to stop reading. Returns false, with `error` set,
 // when a quoted field is still open at the end of the text, as in a file
 // cut short.
-bool ReadCsv(std::string_view text, const std::function<bool(TCsvRecord& record)>& onRecord, QLString& error);
+bool ReadCsv(std::string_view text, const std::function<bool(TCsvRecord& record)>& onRecord, QLString& error,
+             const TCsvReadOptions& options = {});
 
 // One field as written: unchanged unless it holds a double quote, ",", CR or
 // LF; then every quote doubled, every CR LF, lone CR or lone LF made CR LF,
