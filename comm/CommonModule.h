@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
@@ -32,7 +31,7 @@ struct TAccountQueryOptions {
 // "BLAPI06" when it answers "FALSE", when no account record or one without
 // a name comes back, or when there is no common module at all.
 QLProperty GetAccountInfo(void* commonModule, const QLString& accountNumber, const TAccountQueryOptions& options);
-KV_EXPORT QLProperty GetAccountInfo(const QLString& accountNumber, const TAccountQueryOptions& options);
+QLProperty GetAccountInfo(const QLString& accountNumber, const TAccountQueryOptions& options);
 
 // The handle registered under "Application.CommonDll", or null; a missing
 // one is first asked of the host (session/LibraryHandles.h).

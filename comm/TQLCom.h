@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "contracts/QLComContract.h"
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLString.h"
 
@@ -30,7 +29,7 @@ struct TQLComHooks {
 // Nothing changes after construction and no lock is taken: the window
 // thread and the payee look-up worker (after InitThreadGlobalData) share
 // one object. The library handle stays owned by the host.
-class KV_EXPORT TQLCom {
+class TQLCom {
  public:
   // Resolves the seventeen entries; raises TException("BLCOM01") when the
   // handle is null or any entry is missing.

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "contracts/FileManageContract.h"
-#include "core/Export.h"
 #include "core/QLPropertyVector.h"
 
 class TCryptWrapper;
@@ -13,9 +12,9 @@ class TCryptWrapper;
 // an extension beginning with "E" (".Etxt") is an encrypted text file;
 // everything else (".csv", ".txt", no extension) is text.
 enum class TFileKind { Spreadsheet, Text, Encrypted };
-KV_EXPORT TFileKind FileKindOf(const QLString& fileName);
+TFileKind FileKindOf(const QLString& fileName);
 // The extension in capitals, without the dot.
-KV_EXPORT QLString FileTypeOf(const QLString& fileName);
+QLString FileTypeOf(const QLString& fileName);
 
 // One column of a format's layout.
 struct TFileColumn {
@@ -48,7 +47,7 @@ inline constexpr int kFileNoPasswordDialog = 1;
 //   BLFMG05  ;reason   the file cannot be written
 //   BLFMG08            an encrypted file is to be saved and no password
 // Password rules of the dialog: "BLPWC01", "BLPWC02", "BLPWC03".
-class KV_EXPORT TFileManage {
+class TFileManage {
  public:
   static constexpr int kMaxLoadRecords = 9999;
 

@@ -18,7 +18,7 @@
 // PamPamRot (group), PamPamPre, PamPamTag. A group is a tree by PamPamFat:
 // its top records have an empty PamPamFat or one equal to the group's name;
 // the sub-parameters of a code are the records whose PamPamFat is that code.
-class KV_EXPORT TSysProperty {
+class TSysProperty {
  public:
   // Asks the server for a parameter group: sends `transactionCode` with
   // `record` as record 0 of `requestSection` and returns the reply (all
@@ -140,4 +140,4 @@ class KV_EXPORT TSysProperty {
 // The module's own instance (null before InitModule and after unload), for a
 // host that must read the shared tables exactly as the module's windows do
 // (its end-to-end tests).
-KV_EXPORT TSysProperty* ModuleSysProperty();
+TSysProperty* ModuleSysProperty();

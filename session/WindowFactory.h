@@ -25,7 +25,7 @@ void RegisterWindowClass(const QLString& className, TWindowFactoryFn factory);
 void UnregisterWindowClass(const QLString& className);
 // These two are exported for hosts that open a window by its class name
 // (the scripted driver, screenshots); the caller owns the window.
-KV_EXPORT bool IsWindowClassRegistered(const QLString& className);
+bool IsWindowClassRegistered(const QLString& className);
 // Null when the class is not registered; raises what the constructor raises.
 KV_EXPORT std::unique_ptr<TWindowModel> CreateWindowOfClass(const QLString& className, const QLString& businessType);
 
