@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/SystemCodePage.h"
 #include "format/AmountFormat.h"
 #include "format/AmountUpcase.h"
-#include "platform/SystemCodePage.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "fileio/TFileManage.h"
-#include "module/ModuleGlobals.h"
 #include "payment/TPayBatchFrm.h"
 #include "platform/Library.h"
+#include "session/ModuleGlobals.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "business/CodeNames.h"
 
 #include "controls/ComboBox.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysProperty.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysProperty.h"
 
 void TranslateCodes(QLPropertyVector& records, const QLString& sourceKey, const QLString& destinationKey,
                     const QLString& table, int kind) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLPropertyVector.h"
 #include "core/QLString.h"
 
@@ -21,17 +20,17 @@ enum TCodeNameKind {
 // the suffix "CNM" or the prefix "C_"). A code without a name gets the
 // empty text. Any other kind, or a module without its system properties,
 // leaves the list unchanged.
-KV_EXPORT void TranslateCodes(QLPropertyVector& records, const QLString& sourceKey, const QLString& destinationKey,
-                              const QLString& table, int kind);
+void TranslateCodes(QLPropertyVector& records, const QLString& sourceKey, const QLString& destinationKey,
+                    const QLString& table, int kind);
 
 // Combo-box fillers; each replaces the box's items and shows code and text
 // joined by "-".
 // Currencies in use (CcyStsCod "A"): code CcyCcyNbr, text CcyCcyNam.
-KV_EXPORT void FillCurrencyBox(TQLComboBox& box);
+void FillCurrencyBox(TQLComboBox& box);
 // The provinces of a country: PvcPvcCod, PvcPvcNam.
-KV_EXPORT void FillProvinceBox(TQLComboBox& box, const QLString& country = "CHN");
+void FillProvinceBox(TQLComboBox& box, const QLString& country = "CHN");
 // The cities of a province: CtyCtyCod, CtyCtyNam.
-KV_EXPORT void FillCityBox(TQLComboBox& box, const QLString& province);
+void FillCityBox(TQLComboBox& box, const QLString& province);
 // A system-parameter table: PamPamSub, PamPamNam; each item keeps its
 // whole record, so PamPamRmk and PamPamExt stay at hand.
-KV_EXPORT void FillParameterBox(TQLComboBox& box, const QLString& group);
+void FillParameterBox(TQLComboBox& box, const QLString& group);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLPropertyVector.h"
@@ -36,20 +35,20 @@ inline constexpr int kCommonSelectBankBranch = 14;
 inline constexpr int kCommonSelectInnerAccount = 15;
 inline constexpr int kCommonAccountByNumber = 16;
 
-KV_EXPORT bool SelectAccount(const QLProperty& filter, bool readOnly, QLPropertyVector& accounts);
-KV_EXPORT bool SelectClient(const QLString& queryType, const QLProperty& filter, QLPropertyVector& clients);
-KV_EXPORT bool SelectBankParam(const QLProperty& filter, QLPropertyVector& params);
-KV_EXPORT bool SelectBankBranch(const QLString& bankType, const QLString& province, const QLString& city,
-                                const QLString& wholeName, QLPropertyVector& branches);
-KV_EXPORT bool SelectInnerAccount(const QLProperty& filter, bool readOnly, QLPropertyVector& accounts);
-KV_EXPORT bool AccountByNumber(const QLString& account, const QLString& useCode, QLPropertyVector& accounts);
+bool SelectAccount(const QLProperty& filter, bool readOnly, QLPropertyVector& accounts);
+bool SelectClient(const QLString& queryType, const QLProperty& filter, QLPropertyVector& clients);
+bool SelectBankParam(const QLProperty& filter, QLPropertyVector& params);
+bool SelectBankBranch(const QLString& bankType, const QLString& province, const QLString& city,
+                      const QLString& wholeName, QLPropertyVector& branches);
+bool SelectInnerAccount(const QLProperty& filter, bool readOnly, QLPropertyVector& accounts);
+bool AccountByNumber(const QLString& account, const QLString& useCode, QLPropertyVector& accounts);
 // `columns` goes out as the current choice and comes back as the new one;
 // false (columns unchanged) when the operator cancels.
-KV_EXPORT bool ChooseColumns(QLPropertyVector& columns);
+bool ChooseColumns(QLPropertyVector& columns);
 // False when the common module cannot be called.
-KV_EXPORT bool CommonPrint(const QLPropertyVector& config, const QLString& title, const QLString& sectionId);
+bool CommonPrint(const QLPropertyVector& config, const QLString& title, const QLString& sectionId);
 
 // An error in the common module's error dialog; when the module cannot be
 // called, an error message box of the window system captioned with the
 // words of "BLCMN01" instead. `errorType` is "SERVER" or "FILEMANAGE".
-KV_EXPORT void ShowCommonError(const QLString& errorType, const QLString& message);
+void ShowCommonError(const QLString& errorType, const QLString& message);

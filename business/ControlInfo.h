@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/Export.h"
 #include "core/QLProperty.h"
 #include "core/QLPropertyVector.h"
 #include "core/QLString.h"
@@ -25,17 +24,17 @@
 //   the first "#" ("ACC=1#2" stores "1#2" under ACC_1); no NAME, no entry;
 // - "A|B-2": alternatives at "|", each "NAME" (stores "Y") or "NAME-VALUE";
 // - anything else is stored as RELVAL, the last one winning.
-KV_EXPORT void ParseCtrlInfo(const QLString& text, const QLString& separator, QLProperty& rule);
+void ParseCtrlInfo(const QLString& text, const QLString& separator, QLProperty& rule);
 
 // Splits `text` at every `separator` (kept parts may be empty).
-KV_EXPORT QLStringVector SplitText(const QLString& text, const QLString& separator);
+QLStringVector SplitText(const QLString& text, const QLString& separator);
 
 // True when `busInf` ("LC;PM;") and `codes` (one code or several joined by
 // ";") share a business code; an empty `codes` matches everything.
-KV_EXPORT bool HasBusinessCode(const QLString& busInf, const QLString& codes);
+bool HasBusinessCode(const QLString& busInf, const QLString& codes);
 
 // The state of one governed field.
-struct KV_EXPORT TCtrlState {
+struct TCtrlState {
   QLString Field;           // the governed field (CTLNAM or FLDNAM)
   QLStringVector Controls;  // the CTRL entry split at ":"; empty: the window's controls of Field
   bool Visible = true;      // SHOW is not "N"
@@ -56,11 +55,11 @@ struct KV_EXPORT TCtrlState {
 // values: a conditional entry FIELD_VALUE = "VALUE#FLAGS" applies FLAGS
 // (read as alternatives, "REQUIRE|ENABLE-N") when the field FIELD holds
 // VALUE; conditions apply in entry-name order, after the plain entries.
-KV_EXPORT TCtrlState CtrlStateOf(const QLString& field, const QLProperty& rule,
-                                 const QLProperty& values = QLProperty());
+TCtrlState CtrlStateOf(const QLString& field, const QLProperty& rule,
+                       const QLProperty& values = QLProperty());
 
 // One governed field with its entries.
-struct KV_EXPORT TCtrlRule {
+struct TCtrlRule {
   QLString Field;
   QLString Prefix;
   QLString Description;  // CTLDSC
@@ -76,18 +75,18 @@ struct KV_EXPORT TCtrlRule {
 // CTLNAM where the control text has not set that entry itself. A field that
 // only detail records name gets no rule: it is governed by nothing, and
 // its entries are read with CtrlDetailValue.
-KV_EXPORT std::vector<TCtrlRule> CtrlRules(const QLPropertyVector& items, const QLPropertyVector& details,
-                                           const QLString& prefix = QLString(), const QLString& busCodes = QLString());
+std::vector<TCtrlRule> CtrlRules(const QLPropertyVector& items, const QLPropertyVector& details,
+                                 const QLString& prefix = QLString(), const QLString& busCodes = QLString());
 
 // DTLVAL of the detail record of `field` and `key` ("TABLE"), or "".
-KV_EXPORT QLString CtrlDetailValue(const QLPropertyVector& details, const QLString& field, const QLString& key);
+QLString CtrlDetailValue(const QLPropertyVector& details, const QLString& field, const QLString& key);
 
 // The rule of `field` among `rules`, or nullptr.
-KV_EXPORT const TCtrlRule* FindCtrlRule(const std::vector<TCtrlRule>& rules, const QLString& field);
+const TCtrlRule* FindCtrlRule(const std::vector<TCtrlRule>& rules, const QLString& field);
 
 // A window as the control-info rules see it. The window resolves names
 // through its nested panels itself.
-class KV_EXPORT TCtrlStateTarget {
+class TCtrlStateTarget {
  public:
   virtual ~TCtrlStateTarget() = default;
   // The names of the controls that show `field` (its edit or combo and its

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "business/ControlInfo.h"
-#include "core/Export.h"
 
 class TQLControl;
 class TSysParamSource;
@@ -16,7 +15,7 @@ class TSysParamSource;
 // limits (where the rule sets them) and its value; a combo box whose rule
 // names a table is filled with that table's top codes first. The tree must
 // outlive the target.
-class KV_EXPORT TControlTreeCtrlTarget : public TCtrlStateTarget {
+class TControlTreeCtrlTarget : public TCtrlStateTarget {
  public:
   // `params` fills combo boxes from their tables; null takes the module's.
   explicit TControlTreeCtrlTarget(TQLControl& root, TSysParamSource* params = nullptr);

@@ -3,7 +3,6 @@
 #include <functional>
 #include <vector>
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // The module's log of the window messages it exchanges with the host
@@ -12,14 +11,14 @@
 // log of the communication object): the last lines stay in memory, and a
 // host or the scripted driver may set a sink that receives every line.
 
-KV_EXPORT void ModuleLog(const QLString& line);
+void ModuleLog(const QLString& line);
 
 // The most recent lines, oldest first (at most kModuleLogKeep).
-KV_EXPORT std::vector<QLString> RecentModuleLog();
-KV_EXPORT void ClearModuleLog();
+std::vector<QLString> RecentModuleLog();
+void ClearModuleLog();
 inline constexpr size_t kModuleLogKeep = 1000;
 
 // Every line also goes to `sink` (called on the writing thread). Returns
 // the sink it replaces; an empty one sends lines nowhere else.
 using TModuleLogSink = std::function<void(const QLString& line)>;
-KV_EXPORT TModuleLogSink SetModuleLogSink(TModuleLogSink sink);
+TModuleLogSink SetModuleLogSink(TModuleLogSink sink);

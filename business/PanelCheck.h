@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/Control.h"
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // The field check a window runs on its entry panel before it builds a
@@ -24,7 +23,7 @@
 //
 // Returns the message of the first failure and sets `failing` to its
 // control, or returns the empty text when every field passes.
-KV_EXPORT QLString PanelCheckMessage(TQLControl& container, TQLControl* focused, TQLControl*& failing);
+QLString PanelCheckMessage(TQLControl& container, TQLControl* focused, TQLControl*& failing);
 
 // "付款账号：" -> "付款账号".
-KV_EXPORT QLString CaptionWithoutColon(const QLString& caption);
+QLString CaptionWithoutColon(const QLString& caption);

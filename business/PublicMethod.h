@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "business/ControlInfo.h"
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLPropertyVector.h"
@@ -25,7 +24,7 @@ class TResultDisplay;
 //
 // A PublicMethod holds no state of its own; the three reference lists
 // (countries, country codes, currencies) are process-wide and filled once.
-class KV_EXPORT PublicMethod {
+class PublicMethod {
  public:
   // The module's communication object, system parameters and result
   // display, looked up at each call.

@@ -2,14 +2,13 @@
 
 #include <memory>
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // Where the shared business services show an outcome: the result window of a
 // batch (a title and a detail text) and error texts. Windows are not
 // reached directly, so a window library can put its own result window in
 // place (SetResultDisplay) without the services knowing it.
-class KV_EXPORT TResultDisplay {
+class TResultDisplay {
  public:
   virtual ~TResultDisplay() = default;
 
@@ -24,14 +23,14 @@ class KV_EXPORT TResultDisplay {
 // window system; an error goes to the host's common module (command 4,
 // "INITPARA" with ERRTYP "SERVER" and ERRMSG), and, when there is none, to
 // a message box with the error icon captioned with the words of "BLCMN01".
-class KV_EXPORT TWindowSystemResultDisplay : public TResultDisplay {
+class TWindowSystemResultDisplay : public TResultDisplay {
  public:
   void ShowResultFrm(const QLString& title, const QLString& detail) override;
   void ShowErrorText(const QLString& text) override;
 };
 
 // The current display; a TWindowSystemResultDisplay until one is set.
-KV_EXPORT TResultDisplay& ResultDisplay();
+TResultDisplay& ResultDisplay();
 // Makes `display` current and returns the one it replaces; nullptr restores
 // the default. Called on the window thread, before windows use it.
-KV_EXPORT std::unique_ptr<TResultDisplay> SetResultDisplay(std::unique_ptr<TResultDisplay> display);
+std::unique_ptr<TResultDisplay> SetResultDisplay(std::unique_ptr<TResultDisplay> display);

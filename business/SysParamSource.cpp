@@ -1,7 +1,7 @@
 #include "business/SysParamSource.h"
 
-#include "module/ModuleGlobals.h"
-#include "module/SysProperty.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysProperty.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLPropertyVector.h"
 #include "core/QLString.h"
 
@@ -11,7 +10,7 @@
 //
 // System-parameter records carry PamPamSub (code), PamPamNam and PamPamExt
 // (the value in two parts), PamPamRmk (remark) and PamPamFat (parent code).
-class KV_EXPORT TSysParamSource {
+class TSysParamSource {
  public:
   virtual ~TSysParamSource() = default;
 

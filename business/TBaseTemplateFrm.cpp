@@ -8,6 +8,7 @@
 #include "business/PanelCheck.h"
 #include "business/TemplateMessages.h"
 #include "comm/ResourceText.h"
+#include "contracts/SysCmdContract.h"
 #include "controls/Button.h"
 #include "controls/Container.h"
 #include "controls/ListView.h"
@@ -15,13 +16,12 @@
 #include "controls/RadioGroup.h"
 #include "controls/WindowMessageSink.h"
 #include "core/TException.h"
-#include "module/ModuleApplication.h"
-#include "module/ModuleGlobals.h"
-#include "module/Session.h"
-#include "module/SysCmdContract.h"
-#include "module/SysCmdWrapper.h"
-#include "module/SysProperty.h"
 #include "platform/Library.h"
+#include "session/ModuleApplication.h"
+#include "session/ModuleGlobals.h"
+#include "session/Session.h"
+#include "session/SysCmdWrapper.h"
+#include "session/SysProperty.h"
 
 namespace {
 

@@ -185,5 +185,5 @@ KV_EXPORT TBaseTemplateFrm* FindTemplateWindow(QLHandle handle);
 
 // A window procedure in the system command library's form (ordinal 21):
 // hands a message to the module window `hwnd`; 0 when there is none.
-KV_EXPORT intptr_t QL_STDCALL TemplateWindowProc(void* context, void* hwnd, unsigned message, uintptr_t wParam,
-                                                 intptr_t lParam);
+intptr_t QL_STDCALL TemplateWindowProc(void* context, void* hwnd, unsigned message, uintptr_t wParam,
+                                       intptr_t lParam);

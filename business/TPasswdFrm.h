@@ -6,7 +6,7 @@
 
 // Asks the operator for a password (an approval's confirmation). The
 // password stays in the field only; it is never logged or shown.
-class KV_EXPORT TPasswdFrm : public TBaseTemplateFrm {
+class TPasswdFrm : public TBaseTemplateFrm {
  public:
   explicit TPasswdFrm(const QLString& caption = "请输入密码");
   QLString ClassName() const override { return "TPasswdFrm"; }
@@ -23,4 +23,4 @@ class KV_EXPORT TPasswdFrm : public TBaseTemplateFrm {
 
 // Shows the password window; true and the password when the operator
 // confirmed one.
-KV_EXPORT bool AskPassword(QLString& password, const QLString& caption = "请输入密码");
+bool AskPassword(QLString& password, const QLString& caption = "请输入密码");

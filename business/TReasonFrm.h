@@ -7,7 +7,7 @@
 
 // Asks the operator why (a refusal's or a cancellation's reason). The
 // reason may not be empty and holds at most MaxLength bytes.
-class KV_EXPORT TReasonFrm : public TBaseTemplateFrm {
+class TReasonFrm : public TBaseTemplateFrm {
  public:
   explicit TReasonFrm(const QLString& caption = "请输入原因", const QLString& prompt = "原因", int maxLength = 200);
   QLString ClassName() const override { return "TReasonFrm"; }
@@ -23,5 +23,5 @@ class KV_EXPORT TReasonFrm : public TBaseTemplateFrm {
 };
 
 // Shows the reason window; true and the reason when the operator confirmed one.
-KV_EXPORT bool AskReason(QLString& reason, const QLString& caption = "请输入原因", const QLString& prompt = "原因",
-                         int maxLength = 200);
+bool AskReason(QLString& reason, const QLString& caption = "请输入原因", const QLString& prompt = "原因",
+               int maxLength = 200);

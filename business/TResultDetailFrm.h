@@ -8,7 +8,7 @@
 // The result of a batch of submitted business: a title ("共 5 笔 ...") and
 // the detail lines (successes, failures), shown modally until the operator
 // closes it.
-class KV_EXPORT TResultDetailFrm : public TBaseTemplateFrm {
+class TResultDetailFrm : public TBaseTemplateFrm {
  public:
   TResultDetailFrm(const QLString& title = QLString(), const QLString& detail = QLString());
   QLString ClassName() const override { return "TResultDetailFrm"; }
@@ -20,4 +20,4 @@ class KV_EXPORT TResultDetailFrm : public TBaseTemplateFrm {
 
 // Opens the result window with `title` and `detail` (lines separated by
 // CR LF) and returns when the operator has closed it.
-KV_EXPORT void ShowResultFrm(const QLString& title, const QLString& detail);
+void ShowResultFrm(const QLString& title, const QLString& detail);

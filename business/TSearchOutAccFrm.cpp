@@ -2,11 +2,11 @@
 
 #include "business/CodeNames.h"
 #include "comm/PagedQuery.h"
-#include "comm/QLComEntries.h"
 #include "comm/TQLCom.h"
+#include "contracts/QLComContract.h"
 #include "controls/MessagePool.h"
 #include "core/TException.h"
-#include "module/WindowFactory.h"
+#include "session/WindowFactory.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 // currency, number and state, queries the server ("ACQRYACT", all pages)
 // and chooses one account. Opened modally by a window that needs an
 // account; choosing ends the run with IDOK and Selected() holds the record.
-class KV_EXPORT TSearchOutAccFrm : public TTemplateFrm {
+class TSearchOutAccFrm : public TTemplateFrm {
  public:
   TSearchOutAccFrm();
   QLString ClassName() const override { return "TSearchOutAccFrm"; }

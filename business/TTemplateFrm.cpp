@@ -1,25 +1,13 @@
 #include "business/TTemplateFrm.h"
 
-#include <time.h>
-
 #include "business/ModuleLog.h"
 #include "business/TemplateMessages.h"
 #include "controls/ComboBox.h"
 #include "core/QLStringVector.h"
 #include "core/TException.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysProperty.h"
-
-namespace {
-
-// <chrono> cannot be compiled with the module's GBK literals.
-int64_t MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
+#include "platform/TickCount.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysProperty.h"
 
 TTemplateFrm::TTemplateFrm() {
   Root().Add(StatusBar);
@@ -38,7 +26,7 @@ void TTemplateFrm::FormShow() {
 
 void TTemplateFrm::InitTmTimer() {
   if (InitTm.Tag == 1) {
-    StatusBar.SetPanelText(0, QLString::FromInt((MonotonicMs() - busySinceMs_) / 1000) + "s");
+    StatusBar.SetPanelText(0, QLString::FromInt((static_cast<int64_t>(MonotonicMilliseconds()) - busySinceMs_) / 1000) + "s");
     return;
   }
   InitTm.Stop();
@@ -98,7 +86,7 @@ intptr_t TTemplateFrm::WndProc(unsigned message, uintptr_t wParam, intptr_t lPar
 }
 
 void TTemplateFrm::StartBusy() {
-  busySinceMs_ = MonotonicMs();
+  busySinceMs_ = static_cast<int64_t>(MonotonicMilliseconds());
   busyCursor_ = true;
   InitTm.Stop();
   InitTm.Tag = 1;

@@ -19,7 +19,7 @@
 // While a long operation runs the window may use the same timer as a busy
 // display (StartBusy / StopBusy): Tag 1 shows the elapsed time in the
 // status bar.
-class KV_EXPORT TTemplateFrm : public TBaseTemplateFrm {
+class TTemplateFrm : public TBaseTemplateFrm {
  public:
   TTemplateFrm();
   QLString ClassName() const override { return "TTemplateFrm"; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/HostWindow.h"
+#include "session/HostWindow.h"
 
 // The window messages between a module window and the host's main window,
 // each the platform's first user message (1024) plus an offset. The host

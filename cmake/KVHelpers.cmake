@@ -34,44 +34,72 @@ function(kv_library name)
   endif()
 endfunction()
 
-# kv_test(file [LIBS ...]): one GoogleTest executable per test file, registered
-# with CTest under the file's folder and name (core/QLIniPlusTest ...).
+# The shared libraries a test may load at run time, by the name kv_test's
+# SERVICES option gives them: each entry is MACRO=target, the macro holding
+# the path of the target's file in the test's source.
+set(KV_TEST_SERVICE_fake KV_FAKE_SERVICES=kvtest_services)  # tests/comm/FakeServices.cpp
+set(KV_TEST_SERVICE_sysc KV_SYSC_LIBRARY=kv_sysc)
+set(KV_TEST_SERVICE_crypt KV_CRYPT_LIBRARY=kv_crypt)
+set(KV_TEST_SERVICE_ldb KV_LDB_LIBRARY=kv_ldb)
+set(KV_TEST_SERVICE_qlcom KV_QLCOM_LIBRARY=QLCom)
+set(KV_TEST_SERVICE_excel KV_EXCEL_LIBRARY=kv_excel)
+set(KV_TEST_SERVICE_filemanage KV_FILEMANAGE_LIBRARY=kv_filemanage)
+# Libraries that lack one entry (tests/module/PartialLibraries.cpp).
+set(KV_TEST_SERVICE_partial KV_PARTIAL_SYSC_LIBRARY=kv_test_partial_sysc
+  KV_PARTIAL_CRYPT_LIBRARY=kv_test_partial_crypt)
+# The loader's test libraries (tests/platform).
+set(KV_TEST_SERVICE_named KV_TEST_NAMED_LIBRARY=kv_test_named_library)
+set(KV_TEST_SERVICE_ordinal KV_TEST_ORDINAL_LIBRARY=kv_test_ordinal_library)
+set(KV_TEST_SERVICE_kvtool KV_KVTOOL=kvtool)
+
+# kv_test_services(target service ...): builds the services before the test
+# and hands it their paths (ldb also brings KV_MESSAGES_SOURCE, the texts
+# an installation of the resource library is made from).
+function(kv_test_services target)
+  foreach(service ${ARGN})
+    if(NOT DEFINED KV_TEST_SERVICE_${service})
+      message(FATAL_ERROR "${target}: no test service named ${service}")
+    endif()
+    foreach(entry ${KV_TEST_SERVICE_${service}})
+      string(REPLACE "=" ";" pair ${entry})
+      list(GET pair 0 macro)
+      list(GET pair 1 library)
+      target_compile_definitions(${target} PRIVATE ${macro}="$<TARGET_FILE:${library}>")
+      add_dependencies(${target} ${library})
+    endforeach()
+    if(service STREQUAL "ldb")
+      target_compile_definitions(${target} PRIVATE
+        KV_MESSAGES_SOURCE="${CMAKE_SOURCE_DIR}/data/messages/messages.tsv")
+    endif()
+  endforeach()
+endfunction()
+
+# kv_test(file [LIBS ...] [SERVICES ...]): one GoogleTest executable per test
+# file, registered with CTest under the file's folder and name
+# (core/QLIniPlusTest ...). SERVICES: the shared libraries it loads, by the
+# names above.
 function(kv_test file)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SERVICES" ${ARGN})
   get_filename_component(stem ${file} NAME_WE)
   get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(target test_${dir}_${stem})
   add_executable(${target} ${file})
   kv_gbk(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  kv_test_services(${target} ${ARG_SERVICES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${dir}/${stem} COMMAND ${target})
   set_tests_properties(${dir}/${stem} PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# kv_optional_subdirectory(dir): folders that later work adds.
-macro(kv_optional_subdirectory dir)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endmacro()
-
-macro(kv_optional_subdirectory_at path)
-  if(EXISTS ${path}/CMakeLists.txt)
-    add_subdirectory(${path})
-  endif()
-endmacro()
-
 # kv_bench(file [LIBS ...]): one Google Benchmark executable per file, in
 # build/bin/bench/. Run them by hand; they are not tests.
-if(NOT COMMAND kv_bench)
-  function(kv_bench file)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    get_filename_component(stem ${file} NAME_WE)
-    add_executable(bench_${stem} ${file})
-    kv_gbk(bench_${stem})
-    find_package(benchmark REQUIRED)
-    target_link_libraries(bench_${stem} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
-    set_target_properties(bench_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
-  endfunction()
-endif()
+function(kv_bench file)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  get_filename_component(stem ${file} NAME_WE)
+  add_executable(bench_${stem} ${file})
+  kv_gbk(bench_${stem})
+  find_package(benchmark REQUIRED)
+  target_link_libraries(bench_${stem} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  set_target_properties(bench_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
+endfunction()

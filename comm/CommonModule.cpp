@@ -1,9 +1,9 @@
 #include "comm/CommonModule.h"
 
-#include "comm/CommonModuleContract.h"
+#include "contracts/CommonModuleContract.h"
 #include "core/TException.h"
-#include "module/LibraryHandles.h"
 #include "platform/Library.h"
+#include "session/LibraryHandles.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
 
-// Requests handled by the host's common module (comm/CommonModuleContract.h).
+// Requests handled by the host's common module (contracts/CommonModuleContract.h).
 
 // The command of the account information query.
 inline constexpr int kCommonCommandAccountInfo = 17;
@@ -32,8 +31,8 @@ struct TAccountQueryOptions {
 // "BLAPI06" when it answers "FALSE", when no account record or one without
 // a name comes back, or when there is no common module at all.
 QLProperty GetAccountInfo(void* commonModule, const QLString& accountNumber, const TAccountQueryOptions& options);
-KV_EXPORT QLProperty GetAccountInfo(const QLString& accountNumber, const TAccountQueryOptions& options);
+QLProperty GetAccountInfo(const QLString& accountNumber, const TAccountQueryOptions& options);
 
 // The handle registered under "Application.CommonDll", or null; a missing
-// one is first asked of the host (module/LibraryHandles.h).
+// one is first asked of the host (session/LibraryHandles.h).
 void* CommonModuleHandle();

@@ -2,7 +2,7 @@
 
 #include "comm/TQLCom.h"
 #include "core/TException.h"
-#include "module/ModuleGlobals.h"
+#include "session/ModuleGlobals.h"
 
 const TQLCom& ModuleQLCom() {
   const TQLCom* com = Globals().QLCom;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLPropertyVector.h"
 #include "core/QLString.h"
@@ -38,8 +37,8 @@ void CommQuery(const QLString& transactionCode, const QLString& requestSection, 
 // empty or the reply lacks the section.
 void CommQuerySection(const TQLCom& com, const QLString& transactionCode, const QLString& requestSection,
                       const QLString& replySection, const QLProperty& requestRecord, QLPropertyVector& records);
-KV_EXPORT void CommQuerySection(const QLString& transactionCode, const QLString& requestSection,
-                                const QLString& replySection, const QLProperty& requestRecord, QLPropertyVector& records);
+void CommQuerySection(const QLString& transactionCode, const QLString& requestSection,
+                      const QLString& replySection, const QLProperty& requestRecord, QLPropertyVector& records);
 
 // The first record of `replySection`; empty when there is none.
 void CommQueryRecord(const TQLCom& com, const QLString& transactionCode, const QLString& requestSection,

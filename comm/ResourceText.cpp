@@ -1,7 +1,7 @@
 #include "comm/ResourceText.h"
 
 #include "core/TException.h"
-#include "module/DLLWrapper.h"
+#include "session/DLLWrapper.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/QLString.h"
 
 // The module's calls that translate and convert texts through the resource
-// library (module/DLLWrapper.h). Translations ask the library for the
+// library (session/DLLWrapper.h). Translations ask the library for the
 // current character set first; conversions and images do not need it.
 
 inline constexpr int kCharsetGbk = 936;

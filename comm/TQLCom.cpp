@@ -7,8 +7,8 @@
 
 #include "comm/ResourceText.h"
 #include "core/TException.h"
-#include "module/Session.h"
 #include "platform/Library.h"
+#include "session/Session.h"
 
 namespace {
 

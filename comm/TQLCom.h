@@ -4,13 +4,12 @@
 #include <ctime>
 #include <functional>
 
-#include "comm/QLComEntries.h"
-#include "core/Export.h"
+#include "contracts/QLComContract.h"
 #include "core/QLIniPlus.h"
 #include "core/QLString.h"
 
 // What TQLCom asks of its surroundings. Empty members take the module's
-// own: the host's session values (module/Session.h) and the system clock.
+// own: the host's session values (session/Session.h) and the system clock.
 struct TQLComHooks {
   // A system property such as "BaseInfo.VersionID", read at every request.
   std::function<QLString(const QLString& key)> Property;
@@ -20,7 +19,7 @@ struct TQLComHooks {
 
 // The module's one communication object: it stamps each request with the
 // system section "SYCOMREQX", hands its XML form to the host's
-// communication library (comm/QLComEntries.h) with the transaction code,
+// communication library (contracts/QLComContract.h) with the transaction code,
 // converts between Big5 and GB when the operator works in traditional
 // Chinese, and parses and checks the reply. A failed exchange raises
 // TException: the library's error text, "Failure to parse package[xml]!"
@@ -30,7 +29,7 @@ struct TQLComHooks {
 // Nothing changes after construction and no lock is taken: the window
 // thread and the payee look-up worker (after InitThreadGlobalData) share
 // one object. The library handle stays owned by the host.
-class KV_EXPORT TQLCom {
+class TQLCom {
  public:
   // Resolves the seventeen entries; raises TException("BLCOM01") when the
   // handle is null or any entry is missing.

@@ -30,6 +30,6 @@ class KV_EXPORT TQLButton : public TQLControl {
 };
 
 // The accelerator letter of a caption, in capitals; 0 when there is none.
-KV_EXPORT char AcceleratorOf(const QLString& caption);
+char AcceleratorOf(const QLString& caption);
 // The caption without its accelerator mark: "查询[&Q]" -> "查询", "&Exit" -> "Exit".
 KV_EXPORT QLString CaptionWithoutAccelerator(const QLString& caption);

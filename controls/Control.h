@@ -32,7 +32,7 @@ enum class TControlKind {
   Timer,
 };
 
-KV_EXPORT const char* ControlKindName(TControlKind kind);
+const char* ControlKindName(TControlKind kind);
 
 // What changed in a control, so that a view bound to it can refresh just
 // that part. `Index` names the row, item or panel where the change has one.

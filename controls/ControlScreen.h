@@ -14,7 +14,7 @@
 // no file dialog (every save is cancelled) and no printer (nothing is
 // printed). A renderer sets a screen that reaches the real ones; tests set
 // one that records.
-class KV_EXPORT TControlScreen {
+class TControlScreen {
  public:
   virtual ~TControlScreen() = default;
 
@@ -30,7 +30,7 @@ class KV_EXPORT TControlScreen {
 };
 
 // The default screen described above.
-class KV_EXPORT TWindowSystemControlScreen : public TControlScreen {
+class TWindowSystemControlScreen : public TControlScreen {
  public:
   void SetClipboardText(const QLString& text) override { clipboard_ = text; }
   QLString ClipboardText() override { return clipboard_; }
@@ -42,7 +42,7 @@ class KV_EXPORT TWindowSystemControlScreen : public TControlScreen {
   QLString clipboard_;
 };
 
-KV_EXPORT TControlScreen& ControlScreen();
+TControlScreen& ControlScreen();
 // Makes `screen` current and returns the one it replaces (nullptr when the
 // default was never made); nullptr restores the default. Window thread only.
 KV_EXPORT std::unique_ptr<TControlScreen> SetControlScreen(std::unique_ptr<TControlScreen> screen);

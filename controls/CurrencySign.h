@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/LanguageType.h"
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // The currencies a money field knows by name: the letter code a window sets
@@ -18,7 +17,7 @@ struct TCurrencySign {
 
 // Finds a currency by letter code (case-insensitive) or by server number;
 // "" finds Renminbi. Null when unknown.
-KV_EXPORT const TCurrencySign* FindCurrencySign(const QLString& moneyName);
+const TCurrencySign* FindCurrencySign(const QLString& moneyName);
 
 // The sign of `currency` in `language`.
-KV_EXPORT QLString CurrencySignText(const TCurrencySign& currency, TLanguageType language);
+QLString CurrencySignText(const TCurrencySign& currency, TLanguageType language);

@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // An exact running sum of amounts as the screen shows them ("1,234.50") or
 // as packets carry them ("1234.5", "-3"). No floating point is involved, so
 // a sum of ten thousand rows is right to the last cent however large.
-class KV_EXPORT TDecimalSum {
+class TDecimalSum {
  public:
   // Adds `amount` (blanks around it are ignored; an empty text adds 0).
   // False, with nothing added, for a text that is no amount.

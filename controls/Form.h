@@ -17,4 +17,4 @@ class KV_EXPORT TQLFormRoot : public TQLContainer {
 };
 
 // The root above `control`, or nullptr when it is in no window.
-KV_EXPORT TQLFormRoot* FormRootOf(TQLControl& control);
+TQLFormRoot* FormRootOf(TQLControl& control);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // The fixed texts of the module's own controls (validation messages, menu
@@ -13,7 +12,7 @@
 // "unknown message code:" followed directly by the code. Texts holding "%d"
 // are formatted by the caller. The tables are built on first use, from any
 // thread, and live until the module is unloaded.
-KV_EXPORT QLString GetMessage(const QLString& code, int language);
+QLString GetMessage(const QLString& code, int language);
 
 // The number of codes the pool holds.
-KV_EXPORT int MessagePoolSize();
+int MessagePoolSize();

@@ -1,7 +1,9 @@
 #pragma once
 
-// Symbols of the module are hidden by default; only the five C entry points
-// and the classes meant for hosts carry KV_EXPORT.
+// Symbols of the module and of the service libraries are hidden by default;
+// KV_EXPORT marks what a library hands out. For libKVPayment.so that is the
+// five C entry points and the host's set of module/KVPayment.map
+// (docs/module-contract.md); the map is what the linker keeps.
 #if defined(_WIN32)
 #define KV_EXPORT __declspec(dllexport)
 #else

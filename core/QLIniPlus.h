@@ -7,7 +7,7 @@
 
 // A packet: named sections, each a list of records. Requests and replies
 // travel in the XML form; the menu and several files use the line form.
-class KV_EXPORT QLIniPlus : public QLIniAncestor<QLPropertyVector> {
+class QLIniPlus : public QLIniAncestor<QLPropertyVector> {
  public:
   QLIniPlus() = default;
   QLIniPlus(const QLIniPlus&) = default;

@@ -1,8 +1,8 @@
 #include <pugixml.hpp>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 
 namespace {
 

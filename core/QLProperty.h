@@ -16,7 +16,7 @@ inline constexpr std::string_view kLfEscape = "<+Nx7Ytsc/>";
 
 // One record: unique keys in ascending byte order, iteration in that order.
 // References returned by operator[] stay valid while other keys are added.
-class KV_EXPORT QLProperty
+class QLProperty
     : public std::map<QLString, QLString, QLStringLess, QLNodeAllocator<std::pair<const QLString, QLString>>> {
  public:
   using Base = std::map<QLString, QLString, QLStringLess, QLNodeAllocator<std::pair<const QLString, QLString>>>;

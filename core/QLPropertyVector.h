@@ -6,7 +6,7 @@
 #include "core/QLProperty.h"
 
 // An ordered list of records (a section's body), indices from 0.
-class KV_EXPORT QLPropertyVector : public std::vector<QLProperty> {
+class QLPropertyVector : public std::vector<QLProperty> {
  public:
   using std::vector<QLProperty>::vector;
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/Export.h"
 
 // A byte string holding GBK text. Lengths count bytes (a Chinese character is
 // two), comparison is byte by byte as unsigned values and case-sensitive, so
@@ -12,7 +11,7 @@
 // std::string already compares through char_traits<char>, which orders bytes
 // as unsigned char; the helpers below add the operations the module uses and
 // keep GBK double-byte characters intact.
-class KV_EXPORT QLString : public std::string {
+class QLString : public std::string {
  public:
   using std::string::string;
   QLString() = default;

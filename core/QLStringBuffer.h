@@ -9,7 +9,7 @@
 // 20480 bytes and grows by at least 10240 bytes, but never by less than its
 // current size: growing by a fixed step would copy a multi-megabyte packet
 // hundreds of times.
-class KV_EXPORT QLStringBuffer {
+class QLStringBuffer {
  public:
   static constexpr size_t kInitialSize = 20480;
   static constexpr size_t kGrowStep = 10240;

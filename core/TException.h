@@ -8,7 +8,7 @@
 // characters ("BLCOM01"), optionally followed by two blanks, ";" and
 // parameters separated by " ;", or a literal text; the display side turns a
 // code into words.
-class KV_EXPORT TException : public std::exception {
+class TException : public std::exception {
  public:
   explicit TException(QLString message) : Message(std::move(message)) {}
   const char* what() const noexcept override { return Message.c_str(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLString.h"
 #include "platform/WindowModel.h"
 #include "platform/WindowSystem.h"
@@ -26,24 +25,24 @@ inline constexpr const char* kTextOrAllFilter = "Text files (*.txt)|*.txt||All f
 
 // The suffix of a file name: what follows the last "." of its last part,
 // as written; empty when there is none.
-KV_EXPORT QLString GetSuffix(const QLString& fileName);
+QLString GetSuffix(const QLString& fileName);
 // The extension of the pattern of pair `index` (1 for the first pair):
 // "*.xls" gives "xls", "*.txt;*.csv" its first, "xls"; "*.*", an empty
 // pair or an index out of range give the empty text.
-KV_EXPORT QLString GetFilterExtension(const QLString& filter, int index);
+QLString GetFilterExtension(const QLString& filter, int index);
 // The number (from 1) of the first pair whose pattern holds the suffix of
 // `fileName`, letters compared without case ("*.*" holds any suffix, but
 // only when no pair names it); 1 when none does.
-KV_EXPORT int DefaultFilterIndex(const QLString& fileName, const QLString& filter);
+int DefaultFilterIndex(const QLString& fileName, const QLString& filter);
 // That pair itself, "description|pattern"; the empty text when no pair
 // holds the suffix.
-KV_EXPORT QLString DefaultFilter(const QLString& fileName, const QLString& filter);
+QLString DefaultFilter(const QLString& fileName, const QLString& filter);
 
 // The model of a file dialog ("TOpenDialog", "TSaveDialog"): the window
 // system shows it modally; its renderer (or a headless script) fills in
 // FileName and FilterIndex and ends the modal run with IDOK, or with
 // anything else to cancel.
-class KV_EXPORT TFileDialog : public TWindowModel {
+class TFileDialog : public TWindowModel {
  public:
   explicit TFileDialog(bool save) : save_(save) {}
   QLString ClassName() const override { return save_ ? "TSaveDialog" : "TOpenDialog"; }
@@ -62,7 +61,7 @@ class KV_EXPORT TFileDialog : public TWindowModel {
 
 // The model of a folder chooser ("TDirectoryDialog"), shown like the file
 // dialog; Directory holds the choice.
-class KV_EXPORT TDirectoryDialog : public TWindowModel {
+class TDirectoryDialog : public TWindowModel {
  public:
   QLString ClassName() const override { return "TDirectoryDialog"; }
   QLString Caption() const override { return Title; }
@@ -76,12 +75,12 @@ class KV_EXPORT TDirectoryDialog : public TWindowModel {
 // receives the choice. Saving: a name without suffix gets the extension of
 // the chosen pair; a file that exists is overwritten only when the operator
 // answers yes to AskOverwrite.
-KV_EXPORT bool OpenFileDlg(QLHandle owner, bool save, const QLString& filter, QLString& fileName,
-                           const QLString& initialDir = QLString(), const QLString& title = QLString());
+bool OpenFileDlg(QLHandle owner, bool save, const QLString& filter, QLString& fileName,
+                 const QLString& initialDir = QLString(), const QLString& title = QLString());
 // The question before an existing file is overwritten: "文件存在，是否要
 // 覆盖？" (or, for an English operator, the file name followed by " exists,
 // replace it or not?"), yes or no, no being the default. True for yes.
-KV_EXPORT bool AskOverwrite(const QLString& fileName);
+bool AskOverwrite(const QLString& fileName);
 // A folder chosen by the operator, ending in "/"; the empty text when
 // cancelled.
-KV_EXPORT QLString GetDirectory(const QLString& title, const QLString& initialDir = QLString());
+QLString GetDirectory(const QLString& title, const QLString& initialDir = QLString());

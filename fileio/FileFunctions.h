@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
 
@@ -12,21 +11,21 @@
 // every byte of `content` and closes it: true only when every byte was
 // written and the file closed cleanly; false when it cannot be opened (a
 // folder that does not exist, no right to write).
-KV_EXPORT bool WriteToFile(const QLString& fileName, const QLString& content, const QLString& mode);
+bool WriteToFile(const QLString& fileName, const QLString& content, const QLString& mode);
 // Opens `fileName` with `mode` ("rb", "rt" ...) and reads it whole into
 // `content`: true only when the whole file was read. On false `content` is
 // left as it was.
-KV_EXPORT bool ReadFromFile(const QLString& fileName, QLString& content, const QLString& mode);
+bool ReadFromFile(const QLString& fileName, QLString& content, const QLString& mode);
 
 // True for an existing file (not a folder).
-KV_EXPORT bool IsFileExist(const QLString& fileName);
+bool IsFileExist(const QLString& fileName);
 // The process's current folder, ending in "/".
-KV_EXPORT QLString GetCurrentDir();
+QLString GetCurrentDir();
 // Removes the folder `path`: with `withFiles`, with everything in it;
 // without, only when it is empty. True when the folder is gone afterwards.
-KV_EXPORT bool DeleteDir(const QLString& path, bool withFiles);
+bool DeleteDir(const QLString& path, bool withFiles);
 // `prefix`, "：" and the operating system's text for the last error (errno).
-KV_EXPORT QLString GetLastErrMsg(const QLString& prefix);
+QLString GetLastErrMsg(const QLString& prefix);
 
 // The registry of platform/Registry.h by root key and sub-key, the two
 // joined by "\" ("HKEY_LOCAL_MACHINE", "SOFTWARE\QOR\Counter\Application").
@@ -34,8 +33,8 @@ KV_EXPORT QLString GetLastErrMsg(const QLString& prefix);
 // other names stay) and is false, leaving `record` unchanged, when the key
 // cannot be read. WriteReg writes the record's fields as
 // values of the key; other values stay.
-KV_EXPORT bool ReadReg(const QLString& rootKey, const QLString& subKey, QLProperty& record);
-KV_EXPORT bool WriteReg(const QLString& rootKey, const QLString& subKey, const QLProperty& record);
+bool ReadReg(const QLString& rootKey, const QLString& subKey, QLProperty& record);
+bool WriteReg(const QLString& rootKey, const QLString& subKey, const QLProperty& record);
 
 // Writes `content` to `fileName` whole, under a temporary name in the same
 // folder first, so a failed write leaves the old file untouched. False,

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "module/Session.h"
+#include "session/Session.h"
 
 QLProperty MakeFileHeader(const QLString& formatName, const QLString& fileType, size_t recordCount) {
   QLProperty header;

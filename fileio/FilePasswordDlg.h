@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/QLEdit.h"
-#include "core/Export.h"
 #include "core/QLString.h"
 #include "platform/WindowModel.h"
 
@@ -9,7 +8,7 @@
 // fewer than 8 bytes in the password (or, when confirming, in the
 // confirmation) "BLPWC01"; when confirming, a confirmation that differs
 // "BLPWC02", a simple password (IsSimplePasswd) "BLPWC03".
-KV_EXPORT QLString CheckPasswordEntry(const QLString& password, const QLString& confirmation, bool confirming);
+QLString CheckPasswordEntry(const QLString& password, const QLString& confirmation, bool confirming);
 
 // The password dialog of encrypted files ("TFilePasswordDlg"): one password
 // field, and a confirmation field when a file is saved. OK closes it only
@@ -17,7 +16,7 @@ KV_EXPORT QLString CheckPasswordEntry(const QLString& password, const QLString& 
 // message of the broken rule is shown and the dialog stays open. The
 // window system shows it modally; a renderer (or a headless script) types
 // into the fields and clicks.
-class KV_EXPORT TFilePasswordDlg : public TWindowModel {
+class TFilePasswordDlg : public TWindowModel {
  public:
   explicit TFilePasswordDlg(bool confirming);
 

@@ -4,18 +4,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "fileio/CsvText.h"
-#include "fileio/EtxtCrypt.h"
+#include "core/CsvText.h"
 #include "fileio/FileFunctions.h"
 #include "fileio/FileHeader.h"
 #include "fileio/FilePasswordDlg.h"
-#include "module/CryptWrapper.h"
-#include "module/ModuleGlobals.h"
-#include "module/Session.h"
-#include "platform/CodePage.h"
 #include "platform/Library.h"
+#include "session/CryptWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -165,9 +164,10 @@ TFileManage::TFileManage(void* fileManageHandle, void* excelHandle)
   if (!initDll_(excelHandle, err.data())) throw TException("BLFMG02");
 }
 
-void* TFileManage::CryptHandle() const {
-  if (cryptHandle_ != nullptr) return cryptHandle_;
-  return Globals().Crypt != nullptr ? Globals().Crypt->Handle() : nullptr;
+const TCryptWrapper& TFileManage::Crypt() const {
+  const TCryptWrapper* crypt = crypt_ != nullptr ? crypt_ : Globals().Crypt;
+  if (crypt == nullptr) throw TException("BLCPT01");
+  return *crypt;
 }
 
 // An installation may list a layout's columns in one record ("COLUMNS=A,B"),
@@ -291,7 +291,7 @@ bool TFileManage::LoadFile(const QLString& fileName, const QLString& formatName,
       QLString sealed = ReadWhole(fileName);
       QLString plain;
       try {
-        plain = DecryptWithPassword(CryptHandle(), password, sealed);
+        plain = Crypt().DecryptWithPassword(password, sealed);
       } catch (const TException& e) {
         if (e.Message == "BLCPT01") throw;
         Raise("BLFMG09", "密码错误或文件已损坏");
@@ -338,7 +338,7 @@ bool TFileManage::SaveFile(const QLString& fileName, const QLString& formatName,
       QLString plain = header.ToString(kFieldSeparator) + "\r\n" + BuildCsv(Columns(formatName), records);
       QLString sealed;
       try {
-        sealed = EncryptWithPassword(CryptHandle(), password, plain);
+        sealed = Crypt().EncryptWithPassword(password, plain);
       } catch (const TException& e) {
         if (e.Message == "BLCPT01") throw;
         Raise("BLFMG05", e.Message);

@@ -2,18 +2,19 @@
 
 #include <vector>
 
-#include "core/Export.h"
+#include "contracts/FileManageContract.h"
 #include "core/QLPropertyVector.h"
-#include "fileio/FileManageContract.h"
+
+class TCryptWrapper;
 
 // What a file name's extension (in capitals) makes of a file: "XLS" and
 // "XLSX" are spreadsheets, read and written by the file manager library;
 // an extension beginning with "E" (".Etxt") is an encrypted text file;
 // everything else (".csv", ".txt", no extension) is text.
 enum class TFileKind { Spreadsheet, Text, Encrypted };
-KV_EXPORT TFileKind FileKindOf(const QLString& fileName);
+TFileKind FileKindOf(const QLString& fileName);
 // The extension in capitals, without the dot.
-KV_EXPORT QLString FileTypeOf(const QLString& fileName);
+QLString FileTypeOf(const QLString& fileName);
 
 // One column of a format's layout.
 struct TFileColumn {
@@ -46,7 +47,7 @@ inline constexpr int kFileNoPasswordDialog = 1;
 //   BLFMG05  ;reason   the file cannot be written
 //   BLFMG08            an encrypted file is to be saved and no password
 // Password rules of the dialog: "BLPWC01", "BLPWC02", "BLPWC03".
-class KV_EXPORT TFileManage {
+class TFileManage {
  public:
   static constexpr int kMaxLoadRecords = 9999;
 
@@ -55,9 +56,9 @@ class KV_EXPORT TFileManage {
   TFileManage& operator=(const TFileManage&) = delete;
 
   void* ExcelHandle() const { return excelHandle_; }
-  // The crypto library used for ".Etxt" files; until one is set, that of
-  // the module's crypto wrapper (Globals().Crypt).
-  void SetCryptHandle(void* handle) { cryptHandle_ = handle; }
+  // The crypto wrapper used for ".Etxt" files; until one is set, the
+  // module's (Globals().Crypt). The wrapper stays the caller's.
+  void SetCrypt(const TCryptWrapper* crypt) { crypt_ = crypt; }
 
   // Reads `fileName` as a file of `formatName` into `records` (one per data
   // row, file order, keyed by the layout's fields) and `header`. A
@@ -89,10 +90,11 @@ class KV_EXPORT TFileManage {
                        QLProperty& header);
   void SaveSpreadsheet(const QLString& fileName, const QLString& formatName, const QLPropertyVector& records,
                        const QLProperty& header);
-  void* CryptHandle() const;
+  // Raises TException("BLCPT01") when there is none.
+  const TCryptWrapper& Crypt() const;
 
   void* excelHandle_;
-  void* cryptHandle_ = nullptr;
+  const TCryptWrapper* crypt_ = nullptr;
   QLFmInitDll initDll_;
   QLFmLoadExcelFile loadExcelFile_;
   QLFmSaveExcelFile saveExcelFile_;

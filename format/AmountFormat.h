@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // The three text forms of an amount:
@@ -17,33 +16,33 @@
 
 // As400 form to currency form with two decimals ("00000000001234}" ->
 // "-123.40"). A text shorter than 15 is read right-aligned.
-KV_EXPORT QLString As400ToCurrency(const QLString& as400);
+QLString As400ToCurrency(const QLString& as400);
 
 // Currency form ("+" or "-", digits, optional point and decimals) to As400
 // form. "" reads as 0. More than 13 integer digits do not fit the server
 // field and give "".
-KV_EXPORT QLString CurrencyToAs400(const QLString& amount);
+QLString CurrencyToAs400(const QLString& amount);
 
 // As400 form to display form with two decimals.
-KV_EXPORT QLString As400ToStrF(const QLString& as400);
+QLString As400ToStrF(const QLString& as400);
 
 // Currency form to display form with `decimals` decimals (cut or padded);
 // "" reads as 0, a "," already present is ignored. `decimals` 0 gives no point.
-KV_EXPORT QLString CurrencyToStrF(const QLString& amount, int decimals = 2);
+QLString CurrencyToStrF(const QLString& amount, int decimals = 2);
 
 // Display or currency form to currency form: separators and leading zeros
 // removed, decimals kept as given ("0,000.50" -> "0.50", "" -> "0").
-KV_EXPORT QLString StrFToCurrency(const QLString& text);
+QLString StrFToCurrency(const QLString& text);
 
 // Display form to As400 form.
-KV_EXPORT QLString StrFToAs400(const QLString& text);
+QLString StrFToAs400(const QLString& text);
 
 // Display or currency form to currency form with exactly two decimals;
 // "" stays "".
-KV_EXPORT QLString StrToCurrency(const QLString& text);
+QLString StrToCurrency(const QLString& text);
 
 // The number for sums and comparisons on screen, never for a request.
 // Reads the longest leading number as strtod does, independent of the
 // process locale; 0 when there is none.
-KV_EXPORT double CurrencyToDouble(const QLString& amount);
-KV_EXPORT double StrFToDouble(const QLString& text);
+double CurrencyToDouble(const QLString& amount);
+double StrFToDouble(const QLString& text);

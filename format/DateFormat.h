@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // Date and period display forms. The Chinese words are GB, or Big5 when
@@ -8,21 +7,21 @@
 // back unchanged, so an odd value from a server or a file still shows.
 
 // "20090305" -> "2009-03-05" when `dashed`, else "2009年03月05日".
-KV_EXPORT QLString DisplayDate(const QLString& yyyymmdd, bool dashed);
+QLString DisplayDate(const QLString& yyyymmdd, bool dashed);
 
 // "20090305143000" -> "2009-03-05 14:30:00" when `dashed`, else
 // "2009年03月05日 14时30分00秒".
-KV_EXPORT QLString DisplayDateTime(const QLString& yyyymmddhhmmss, bool dashed = true);
+QLString DisplayDateTime(const QLString& yyyymmddhhmmss, bool dashed = true);
 
 // "2009-03-05" -> "20090305".
-KV_EXPORT QLString ChangDateFormat(const QLString& dashedDate);
+QLString ChangDateFormat(const QLString& dashedDate);
 
 // A number of months as years and months in plain numerals: "18" ->
 // 一年六个月, "24" -> 二年, "6" -> 六个月, "0" -> 零个月.
-KV_EXPORT QLString Months2MHNO(const QLString& months);
+QLString Months2MHNO(const QLString& months);
 
 // A date in capital numerals as on bank notes: "20091215" ->
 // 贰零零玖年拾贰月拾伍日. The year is read digit by digit; no 零 stands in
 // front of a month or a day, and the month 10 is 拾零月. A month outside
 // 1..12 or a day outside 1..31 leaves the text unchanged.
-KV_EXPORT QLString DateToUpcase(const QLString& yyyymmdd);
+QLString DateToUpcase(const QLString& yyyymmdd);

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SystemCodePage.h"
 #include "format/CheckWords.h"
-#include "platform/SystemCodePage.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // Validation predicates: true means the value is valid. They read the bytes
@@ -14,39 +13,39 @@
 
 // The system ANSI code page is 936 (GBK). Its Big5 counterpart,
 // IsSystemBig5(), lives with the conversions that choose their words by it.
-KV_EXPORT bool IsSystemGB();
+bool IsSystemGB();
 
-KV_EXPORT bool IsAllDigit(const QLString& s);      // "" is valid
-KV_EXPORT bool IsAlphanumeric(const QLString& s);  // digits and ASCII letters; "" is valid
-KV_EXPORT bool IsAllChar(const QLString& s);       // printable ASCII "!" .. "~"; "" is valid
+bool IsAllDigit(const QLString& s);      // "" is valid
+bool IsAlphanumeric(const QLString& s);  // digits and ASCII letters; "" is valid
+bool IsAllChar(const QLString& s);       // printable ASCII "!" .. "~"; "" is valid
 
 // No character of the special-character set occurs in `s`.
-KV_EXPORT bool IsName(const QLString& s);
+bool IsName(const QLString& s);
 // The special characters, in their fixed order (tilde, back quote, ! @ # $ % ^
 // & * ( ) | backslash { } [ ] : ; double quote, single quote, < > , / ?).
-KV_EXPORT const char* NameSpecialChars();
+const char* NameSpecialChars();
 
 // YYYYMMDD, or YYYY-MM-DD split by "-" into three digit parts.
-KV_EXPORT bool IsDate(const QLString& s);
-KV_EXPORT bool IsDateA(int year, int month, int day);
+bool IsDate(const QLString& s);
+bool IsDateA(int year, int month, int day);
 // HH:MM:SS (8 characters, three parts) or HHMMSS.
-KV_EXPORT bool IsTime(const QLString& s);
+bool IsTime(const QLString& s);
 // Optional sign, 1 to 13 integer digits, optional "." with up to 2 decimals.
-KV_EXPORT bool IsCurrency(const QLString& s);
-KV_EXPORT bool IsMobil(const QLString& s);     // 11 digits starting with "13"
-KV_EXPORT bool IsTelphone(const QLString& s);  // 6..22 of digits, "-", "(", ")", blank
-KV_EXPORT bool IsEmail(const QLString& s);     // < 36 bytes, an "@" before the last byte
-KV_EXPORT bool IsAccount(const QLString& s);   // 11..35 digits
+bool IsCurrency(const QLString& s);
+bool IsMobil(const QLString& s);     // 11 digits starting with "13"
+bool IsTelphone(const QLString& s);  // 6..22 of digits, "-", "(", ")", blank
+bool IsEmail(const QLString& s);     // < 36 bytes, an "@" before the last byte
+bool IsAccount(const QLString& s);   // 11..35 digits
 
 // At most 20 bytes and the first province (city) ending found in `s` stands
 // at its very end. GB and Big5 endings are both accepted.
-KV_EXPORT bool IsProvince(const QLString& s);
-KV_EXPORT bool IsCity(const QLString& s);
+bool IsProvince(const QLString& s);
+bool IsCity(const QLString& s);
 // One of the four municipalities (北京市, 上海市, 重庆市, 天津市) in GB or Big5.
-KV_EXPORT bool IsMunicipality(const QLString& s);
+bool IsMunicipality(const QLString& s);
 
-KV_EXPORT bool CheckLength(const QLString& s, int min, int max);
+bool CheckLength(const QLString& s, int min, int max);
 
 // True when the password is simple: all bytes equal, or an ascending or a
 // descending run of byte values; 0 or 1 byte counts as simple.
-KV_EXPORT bool IsSimplePasswd(const QLString& s);
+bool IsSimplePasswd(const QLString& s);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLString.h"
 
 // Interest rates: shown as entered, sent to the server in a fixed-width form.
 
 // `rate` followed by "%" when `withPercent` is set and `rate` is not empty.
-KV_EXPORT QLString FormatINRT(const QLString& rate, bool withPercent);
+QLString FormatINRT(const QLString& rate, bool withPercent);
 
 // Server form of a rate: 4 integer digits zero-padded on the left and 7
 // decimal digits zero-padded on the right, no point ("3.25" ->
@@ -14,4 +13,4 @@ KV_EXPORT QLString FormatINRT(const QLString& rate, bool withPercent);
 // digit folded with the sign as in the As400 amount form ("-3.25" ->
 // "0003250000}"), so the field keeps its width. More than 4 integer digits
 // or a text that is not a number give ""; "" reads as 0.
-KV_EXPORT QLString INRTToAs400(const QLString& rate);
+QLString INRTToAs400(const QLString& rate);

@@ -1,5 +1,5 @@
 #include "format/SystemCharset.h"
 
-#include "platform/SystemCodePage.h"
+#include "core/SystemCodePage.h"
 
 bool IsSystemBig5() { return GetSystemCodePage() == 950; }

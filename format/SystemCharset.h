@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/Export.h"
 
 // True when the system ANSI code page is 950: every Chinese word the module
 // produces is then written in Big5 instead of GB.
-KV_EXPORT bool IsSystemBig5();
+bool IsSystemBig5();

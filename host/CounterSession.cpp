@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "comm/QLComEntries.h"
+#include "contracts/QLComContract.h"
 #include "core/TException.h"
 #include "hostlibs/sysc/SysCmdClient.h"
 #include "platform/Library.h"

@@ -1,5 +1,6 @@
 #include "host/DemoServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "core/CsvText.h"
 
 namespace {
 
@@ -83,4 +86,37 @@ void TDemoServer::Stop() {
   pid_ = -1;
   if (outFd_ >= 0) close(outFd_);
   outFd_ = -1;
+}
+
+std::string DemoSeedPassword(const std::filesystem::path& operatorsCsv, const std::string& user) {
+  std::ifstream in(operatorsCsv, std::ios::binary);
+  if (!in) return std::string();
+  std::stringstream text;
+  text << in.rdbuf();
+  // Read as the server reads its seed, so that quoted fields agree.
+  TCsvReadOptions options;
+  options.CommentLines = true;
+  int userColumn = -1, passwordColumn = -1;
+  bool headerRead = false;
+  std::string password;
+  QLString error;
+  ReadCsv(
+      text.str(),
+      [&](TCsvRecord& fields) {
+        if (!headerRead) {
+          headerRead = true;
+          for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i] == "USRNBR") userColumn = static_cast<int>(i);
+            if (fields[i] == "PASSWORD") passwordColumn = static_cast<int>(i);
+          }
+          return userColumn >= 0 && passwordColumn >= 0;
+        }
+        if (static_cast<int>(fields.size()) <= std::max(userColumn, passwordColumn) ||
+            fields[static_cast<size_t>(userColumn)] != user)
+          return true;
+        password = fields[static_cast<size_t>(passwordColumn)];
+        return false;
+      },
+      error, options);
+  return password;
 }

@@ -33,3 +33,11 @@ class TDemoServer {
   int outFd_ = -1;  // the server's standard output, read up to its address
   std::string url_;
 };
+
+// The demo password of `user` in the seed's operators file (a header line
+// naming USRNBR and PASSWORD, then one line per operator, read as the
+// server reads it); empty when the user is not there.
+std::string DemoSeedPassword(const std::filesystem::path& operatorsCsv, const std::string& user);
+
+// The operator the driver logs in as when the script does not log in.
+inline constexpr const char* kDefaultDemoUser = "K100001";

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "platform/WindowSystem.h"
 
 namespace {

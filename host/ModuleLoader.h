@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "contracts/KVPayment.h"
 #include "core/QLString.h"
-#include "module/KVPayment.h"
 #include "platform/Library.h"
 
 // libKVPayment.so as a host loads it: dlopen of the file and its five
-// exports, nothing else (module/KVPayment.h, docs/module-contract.md).
+// exports, nothing else (contracts/KVPayment.h, docs/module-contract.md).
 class TModuleLoader {
  public:
   // Loads the module file; std::runtime_error naming the file and the

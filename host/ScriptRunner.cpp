@@ -12,17 +12,14 @@
 #include "controls/QLEdit.h"
 #include "controls/RadioGroup.h"
 #include "controls/StatusBar.h"
+#include "core/CodePage.h"
 #include "core/TException.h"
+#include "fileio/FileDialog.h"
 #include "host/ControlTree.h"
 #include "host/CounterSession.h"
 #include "host/EventPrinter.h"
 #include "host/ScriptWindowSystem.h"
-#include "module/WindowFactory.h"
-#include "platform/CodePage.h"
-#if __has_include("fileio/FileDialog.h")
-#include "fileio/FileDialog.h"
-#define KV_HOST_HAS_FILE_DIALOG 1
-#endif
+#include "session/WindowFactory.h"
 
 namespace {
 
@@ -138,15 +135,11 @@ int TScriptRunner::ModalRun(TWindowModel& window) {
     if (files_.empty()) return IDCANCEL;
     QLString path = files_.front();
     files_.pop_front();
-#ifdef KV_HOST_HAS_FILE_DIALOG
     if (className == "TDirectoryDialog")
       static_cast<TDirectoryDialog&>(window).Directory = path;
     else
       static_cast<TFileDialog&>(window).FileName = path;
     return IDOK;
-#else
-    return IDCANCEL;
-#endif
   }
   // The window's own initialisation (its timer) runs before the operator
   // can type into it, as on a screen.

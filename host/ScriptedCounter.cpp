@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "contracts/QLComObserver.h"
+#include "core/CodePage.h"
 #include "core/TException.h"
 #include "host/CounterSession.h"
 #include "host/DemoInstallation.h"
@@ -18,8 +20,6 @@
 #include "host/ScriptWindowSystem.h"
 #include "host/ServiceLibraries.h"
 #include "host/TempFolder.h"
-#include "hostlibs/comm/QLComObserver.h"
-#include "platform/CodePage.h"
 
 namespace {
 
@@ -38,14 +38,6 @@ std::string FirstLine(const std::string& path) {
   std::string line = text.substr(0, text.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
-}
-
-std::vector<std::string> SplitCsv(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, ',')) fields.push_back(field);
-  return fields;
 }
 
 // The communication library's exchanges as SEND and REPLY lines.
@@ -112,29 +104,6 @@ TScriptedCounterOptions ParseScriptedCounterArguments(const std::vector<std::str
   if (!options.ServerUrl.empty() && options.PageSize > 0)
     throw std::invalid_argument("--page-size applies to the embedded demo server only, not to --server");
   return options;
-}
-
-std::string DemoSeedPassword(const std::filesystem::path& operatorsCsv, const std::string& user) {
-  std::ifstream in(operatorsCsv);
-  std::string line;
-  int userColumn = -1, passwordColumn = -1;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields = SplitCsv(line);
-    if (userColumn < 0) {
-      for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i] == "USRNBR") userColumn = static_cast<int>(i);
-        if (fields[i] == "PASSWORD") passwordColumn = static_cast<int>(i);
-      }
-      if (userColumn < 0 || passwordColumn < 0) return std::string();
-      continue;
-    }
-    if (static_cast<int>(fields.size()) > std::max(userColumn, passwordColumn) &&
-        fields[static_cast<size_t>(userColumn)] == user)
-      return fields[static_cast<size_t>(passwordColumn)];
-  }
-  return std::string();
 }
 
 int RunScriptedCounter(const TScriptedCounterOptions& options, std::ostream& out, std::ostream& err) {

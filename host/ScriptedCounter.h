@@ -33,10 +33,3 @@ std::string ScriptedCounterUsage();
 // failure to `err`.
 int RunScriptedCounter(const TScriptedCounterOptions& options, std::ostream& out, std::ostream& err);
 
-// The demo password of `user` in the seed's operators file (a header line
-// naming USRNBR and PASSWORD, then one line per operator); empty when the
-// user is not there.
-std::string DemoSeedPassword(const std::filesystem::path& operatorsCsv, const std::string& user);
-
-// The operator the driver logs in as when the script does not log in.
-inline constexpr const char* kDefaultDemoUser = "K100001";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "hostlibs/common/CommonInit.h"
+#include "contracts/CommonInit.h"
 #include "platform/BorrowedWindowSystem.h"
 
 namespace {

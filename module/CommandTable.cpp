@@ -1,8 +1,8 @@
 #include "module/CommandTable.h"
 
 #include "core/QLProperty.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysProperty.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysProperty.h"
 
 bool ChooseWindow(int command, const std::function<bool(TCommandFlag)>& flagIsSet, TWindowChoice& choice) {
   auto byFlag = [&](TCommandFlag flag, const char* withFlag, const char* without) {

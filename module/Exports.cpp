@@ -3,15 +3,15 @@
 // the process. Failures are reported as the header describes.
 #include <exception>
 
+#include "contracts/KVPayment.h"
+#include "contracts/SysCmdContract.h"
 #include "core/TException.h"
-#include "module/HostWindow.h"
-#include "module/KVPayment.h"
 #include "module/ModuleEntry.h"
 #include "module/ModuleObjects.h"
 #include "module/ProcessExit.h"
-#include "module/SysCmdContract.h"
-#include "module/Session.h"
 #include "platform/Library.h"
+#include "session/HostWindow.h"
+#include "session/Session.h"
 
 namespace {
 

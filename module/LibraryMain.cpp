@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "module/ModuleApplication.h"
 #include "module/ModuleEntry.h"
 #include "module/ProcessExit.h"
+#include "session/ModuleApplication.h"
 
 namespace {
 

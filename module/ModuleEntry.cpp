@@ -5,9 +5,9 @@
 
 #include "module/CommandTable.h"
 #include "module/MenuText.h"
-#include "module/ModuleApplication.h"
 #include "module/ModuleObjects.h"
-#include "module/WindowFactory.h"
+#include "session/ModuleApplication.h"
+#include "session/WindowFactory.h"
 
 void ModuleGetConfig(char** text) {
   if (text == nullptr) return;

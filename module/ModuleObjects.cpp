@@ -2,23 +2,19 @@
 
 #include <memory>
 
-#include "core/TException.h"
-#include "module/CryptWrapper.h"
-#include "module/DLLWrapper.h"
-#include "module/LibraryHandles.h"
-#include "module/ModuleGlobals.h"
-#include "module/ModuleSettings.h"
-#include "module/Session.h"
-#include "module/SysCmdWrapper.h"
-#include "module/SysProperty.h"
-#include "platform/BorrowedWindowSystem.h"
-#ifdef KV_HAVE_COMM
 #include "comm/PagedQuery.h"
 #include "comm/TQLCom.h"
-#endif
-#ifdef KV_HAVE_FILEIO
+#include "core/TException.h"
 #include "fileio/TFileManage.h"
-#endif
+#include "platform/BorrowedWindowSystem.h"
+#include "session/CryptWrapper.h"
+#include "session/DLLWrapper.h"
+#include "session/LibraryHandles.h"
+#include "session/ModuleGlobals.h"
+#include "session/ModuleSettings.h"
+#include "session/Session.h"
+#include "session/SysCmdWrapper.h"
+#include "session/SysProperty.h"
 
 namespace {
 
@@ -29,12 +25,8 @@ struct TModuleObjects {
   std::unique_ptr<TCryptWrapper> Crypt;
   std::unique_ptr<TDLLWrapper> Ldb;
   std::unique_ptr<TSysProperty> SysProperty;
-#ifdef KV_HAVE_FILEIO
   std::unique_ptr<TFileManage> FileManage;
-#endif
-#ifdef KV_HAVE_COMM
   std::unique_ptr<TQLCom> QLCom;
-#endif
   std::unique_ptr<TModuleSettings> Settings;
   // The host lent its window system (platform/BorrowedWindowSystem.h).
   bool BorrowedWindowSystem = false;
@@ -67,9 +59,7 @@ void Build(void* sysCmdHandle) {
   }
 
   void* cryptHandle = GetLibraryHandle("Application.QLCrypt");
-#ifdef KV_HAVE_FILEIO
   void* excelHandle = GetLibraryHandle("Application.QLExcel");
-#endif
   QLString appName = GetSessionValue("BaseInfo.AppName");
 
   o.Crypt = std::make_unique<TCryptWrapper>(cryptHandle, appName);
@@ -80,29 +70,21 @@ void Build(void* sysCmdHandle) {
   g.Ldb = o.Ldb.get();
 
   o.SysProperty = std::make_unique<TSysProperty>(appName, cryptHandle);
-#ifdef KV_HAVE_COMM
   o.SysProperty->SetQuery([](const QLString& code, const QLString& section, const QLProperty& record) {
     QLIniPlus reply;
     CommQuery(code, section, record, reply);
     return reply;
   });
-#endif
   g.SysProperty = o.SysProperty.get();
   o.SysProperty->Init();
 
-#ifdef KV_HAVE_COMM
   void* comHandle = GetLibraryHandle("Application.QLCom");
-#endif
-#ifdef KV_HAVE_FILEIO
   // The file manager library reads spreadsheets through the spreadsheet
   // library; a library without its entries stops the initialisation.
   o.FileManage = std::make_unique<TFileManage>(GetLibraryHandle("Application.FileManage"), excelHandle);
   g.FileManage = o.FileManage.get();
-#endif
-#ifdef KV_HAVE_COMM
   o.QLCom = std::make_unique<TQLCom>(comHandle, appName);
   g.QLCom = o.QLCom.get();
-#endif
 
   o.Settings = std::make_unique<TModuleSettings>(appName);
   g.Settings = o.Settings.get();
@@ -124,12 +106,8 @@ void ReleaseModuleObjects() {
   TModuleObjects& o = Objects();
   TModuleGlobals& g = Globals();
   Release(o.SysProperty, g.SysProperty);
-#ifdef KV_HAVE_COMM
   Release(o.QLCom, g.QLCom);
-#endif
-#ifdef KV_HAVE_FILEIO
   Release(o.FileManage, g.FileManage);
-#endif
   Release(o.Settings, g.Settings);
   Release(o.Ldb, g.Ldb);
   Release(o.Crypt, g.Crypt);

@@ -2,8 +2,8 @@
 
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
-#include "comm/QLComEntries.h"
 #include "comm/TQLCom.h"
+#include "contracts/QLComContract.h"
 #include "core/QLIniPlus.h"
 
 TPayBatchPlanFrm::TPayBatchPlanFrm() {

@@ -8,7 +8,7 @@
 // ("选择预算项"). With plan type "0" ("APCAPPLN" "PLANTYPE") the items are
 // the entries of table "APOTHPLN"; otherwise the outgoing items of the
 // customer's active plans ("PLCUIQRY"). Shown modally; OK needs a row.
-class KV_EXPORT TPayBatchPlanFrm : public TTemplateFrm {
+class TPayBatchPlanFrm : public TTemplateFrm {
  public:
   TPayBatchPlanFrm();
   QLString ClassName() const override { return "TPayBatchPlanFrm"; }

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "comm/ResourceText.h"
+#include "core/CodePage.h"
 #include "core/HtmlText.h"
-#include "module/Session.h"
-#include "platform/CodePage.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
 
@@ -12,10 +11,10 @@
 
 // The filled page in the operator's character set (GBK; Big5 under 950),
 // or "" when the file cannot be read.
-KV_EXPORT QLString FillFormatFile(const QLString& fileName, const QLProperty& values);
+QLString FillFormatFile(const QLString& fileName, const QLProperty& values);
 // The same for a page already read (GBK).
-KV_EXPORT QLString FillFormat(const QLString& page, const QLProperty& values);
+QLString FillFormat(const QLString& page, const QLProperty& values);
 // The readable text of a page: tags dropped, "<br>", "</p>", "</tr>",
 // "</li>" and "</h1>".."</h3>" as line breaks, a few entities decoded, blank
 // lines collapsed. For views that cannot show HTML.
-KV_EXPORT QLString HtmlToText(const QLString& page);
+QLString HtmlToText(const QLString& page);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Export.h"
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
@@ -12,18 +11,18 @@
 
 // The usage code (SYCOMSRCX USECOD) of a pay type: "AP10" for internal
 // transfers (204), "AP11" for bank drafts (206), "AP14" otherwise (202).
-KV_EXPORT QLString PaymentUseCode(const QLString& payType);
+QLString PaymentUseCode(const QLString& payType);
 
 // "BLBTP05  ;caption ;excess" when `text` is longer than `maxLength` bytes
 // (GBK: a Chinese character counts 2), else "". `caption` loses a trailing
 // colon. A maximum of 0 or less means no limit.
-KV_EXPORT QLString LengthError(const QLString& text, int maxLength, const QLString& caption);
+QLString LengthError(const QLString& text, int maxLength, const QLString& caption);
 
 // A date as "yyyymmdd", from "yyyymmdd" or "yyyy-mm-dd"; other texts come
 // back trimmed and unchanged.
-KV_EXPORT QLString PlainDate(const QLString& date);
+QLString PlainDate(const QLString& date);
 // A date as the record carries it: "yyyy-mm-dd"; an empty date stays empty.
-KV_EXPORT QLString RecordDate(const QLString& date);
+QLString RecordDate(const QLString& date);
 
 // The dates of a payment, checked against the accounting date ("yyyymmdd").
 struct TPaymentDates {
@@ -37,27 +36,27 @@ struct TPaymentDates {
 // The value date: "APPUB60" when it is needed and missing (bank draft 206,
 // or 202 with an inner account given), "APPUB59" when it is earlier than
 // the accounting date; "" when it passes. The same day passes.
-KV_EXPORT QLString CheckValueDate(const TPaymentDates& dates);
+QLString CheckValueDate(const TPaymentDates& dates);
 // The expected date, alone and with its time: "APPUB99" when it is earlier
 // than the accounting date; "" when it passes or is empty.
-KV_EXPORT QLString CheckExpectedDate(const TPaymentDates& dates);
+QLString CheckExpectedDate(const TPaymentDates& dates);
 
 // The transfer-method rule between two "ZKC" banks: only methods "0", "1"
 // and "9" cross; "APPUB52" otherwise (or "").
-KV_EXPORT QLString CheckTransferMethod(const QLString& payerBank, const QLString& payeeBank,
-                                       const QLString& method);
+QLString CheckTransferMethod(const QLString& payerBank, const QLString& payeeBank,
+                             const QLString& method);
 
 // "APPUB63" when an urgent same-city payment (CTYFLG "1") to or from a bank
 // of type "PDB" or of no known type lacks its interbank number, else "".
 // The payee's bank type is the one compared: it is the bank the interbank
 // number routes to.
-KV_EXPORT QLString CheckUrgentSameCity(bool urgent, const QLString& sameCityFlag, const QLString& payeeBank,
-                                       const QLString& interbankNumber);
+QLString CheckUrgentSameCity(bool urgent, const QLString& sameCityFlag, const QLString& payeeBank,
+                             const QLString& interbankNumber);
 
 // The request of "APPAYSAV" and "APCKRPAY": SYCOMSRCX with the usage code
 // and APPAYSAVX with the record, without its display companions ("C_...")
 // and without an empty SETNBR.
-KV_EXPORT QLIniPlus PaymentPacket(const QLProperty& record, const QLString& useCode);
+QLIniPlus PaymentPacket(const QLProperty& record, const QLString& useCode);
 
 // The server's answer to one payment record, as a window acts on it.
 struct TPaymentAnswer {
@@ -71,7 +70,7 @@ struct TPaymentAnswer {
   // The error text a window shows for any other code.
   QLString ErrorText() const;
 };
-KV_EXPORT TPaymentAnswer ReadPaymentAnswer(const QLIniPlus& reply);
+TPaymentAnswer ReadPaymentAnswer(const QLIniPlus& reply);
 
 // The duplicate check's answer: REPEAT "TRUE" and the business that exists.
 struct TDuplicateAnswer {
@@ -82,4 +81,4 @@ struct TDuplicateAnswer {
   // "APPUB31  ;BUSNBR  ;REQDAT", the question put to the operator.
   QLString Question() const;
 };
-KV_EXPORT TDuplicateAnswer ReadDuplicateAnswer(const QLIniPlus& reply);
+TDuplicateAnswer ReadDuplicateAnswer(const QLIniPlus& reply);

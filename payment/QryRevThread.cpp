@@ -13,12 +13,12 @@
 #include "comm/TQLCom.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "module/ModuleApplication.h"
-#include "module/ModuleGlobals.h"
-#include "module/Session.h"
 #include "platform/Atom.h"
 #include "platform/CriticalSection.h"
 #include "platform/NamedMutex.h"
+#include "session/ModuleApplication.h"
+#include "session/ModuleGlobals.h"
+#include "session/Session.h"
 
 // What the worker and the window share. The worker never holds the window
 // or its lookup: it only holds this, whose owner is cleared (under the

@@ -2,7 +2,7 @@
 
 #include "business/SysParamSource.h"
 #include "format/AmountFormat.h"
-#include "module/WindowFactory.h"
+#include "session/WindowFactory.h"
 
 namespace {
 

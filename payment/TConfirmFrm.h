@@ -14,7 +14,7 @@
 // already holds a business of the same content marked as repeated. OK goes
 // on with the rows left checked (at least one); Cancel stops the
 // submission. Shown modally.
-class KV_EXPORT TConfirmFrm : public TTemplateFrm {
+class TConfirmFrm : public TTemplateFrm {
  public:
   TConfirmFrm();
   QLString ClassName() const override { return "TConfirmFrm"; }

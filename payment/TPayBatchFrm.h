@@ -30,7 +30,7 @@
 //    never rounded or cut;
 //  - a row that succeeded is unchecked, so it cannot go out a second time
 //    by a second click.
-class KV_EXPORT TPayBatchFrm : public TTemplateFrm {
+class TPayBatchFrm : public TTemplateFrm {
  public:
   TPayBatchFrm();
   QLString ClassName() const override { return "TPayBatchFrm"; }
@@ -126,7 +126,7 @@ class KV_EXPORT TPayBatchFrm : public TTemplateFrm {
 
 // The customer variant: the insurance fields (子业务类型, 立案日期, 支付对象,
 // 回票标志) in the list and in the import.
-class KV_EXPORT TPayBatchFrm_RIDI : public TPayBatchFrm {
+class TPayBatchFrm_RIDI : public TPayBatchFrm {
  public:
   TPayBatchFrm_RIDI();
   QLString ClassName() const override { return "TPayBatchFrm_RIDI"; }

@@ -8,17 +8,17 @@
 #include "business/ResultDisplay.h"
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
-#include "comm/QLComEntries.h"
 #include "comm/ResourceText.h"
 #include "comm/TQLCom.h"
+#include "contracts/QLComContract.h"
 #include "core/TException.h"
 #include "format/AmountFormat.h"
-#include "module/Session.h"
-#include "module/WindowFactory.h"
 #include "payment/PaymentHelp.h"
 #include "payment/PaymentRules.h"
 #include "payment/QryRevThread.h"
 #include "payment/TShowPayInfoFrm.h"
+#include "session/Session.h"
+#include "session/WindowFactory.h"
 
 namespace {
 

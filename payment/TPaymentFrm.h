@@ -32,7 +32,7 @@ struct TPayeeMatch;
 // checked, the record is built and confirmed (TShowPayInfoFrm), checked for
 // a duplicate ("APCKRPAY") and sent ("APPAYSAV"). In the batch modes the
 // record goes to the opener instead of the server. docs/payment.md.
-class KV_EXPORT TPaymentFrm : public TTemplateFrm {
+class TPaymentFrm : public TTemplateFrm {
  public:
   TPaymentFrm();
   ~TPaymentFrm() override;

@@ -9,7 +9,7 @@
 // The confirmation of one payment before it is sent: the operator reads
 // payer account, amount, payee name, bank and account and the usage once
 // more and confirms (IDOK) or cancels. Shown modally by the payment windows.
-class KV_EXPORT TShowPayInfoFrm : public TTemplateFrm {
+class TShowPayInfoFrm : public TTemplateFrm {
  public:
   // `payTypeName` goes into the title ("APSPI08  ;" with it, in words);
   // `record` is the payment record (CLTACC, CCYNBR, TRSAMT, REVNAM, REVBNK,

@@ -5,8 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/CodePage.h"
+#include "core/CsvText.h"
 #include "core/QLIniPlus.h"
-#include "platform/CodePage.h"
 #include "server/StoreSchema.h"
 
 namespace kvt {
@@ -66,7 +67,12 @@ void Insert(StoreTransaction& tx, Table table, const Row& row, const std::string
 
 void LoadCsv(StoreTransaction& tx, const std::filesystem::path& path, Table table, PasswordCost cost) {
   const std::string name = path.filename().string();
-  std::vector<std::vector<std::string>> lines = ReadCsv(ReadFile(path));
+  std::vector<std::vector<std::string>> lines;
+  try {
+    lines = ReadCsv(ReadFile(path));
+  } catch (const std::runtime_error& e) {
+    Fault(name, e.what());
+  }
   if (lines.empty()) return;
   const std::vector<std::string> header = lines[0];
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -183,45 +189,17 @@ void LoadControl(StoreTransaction& tx, const std::filesystem::path& path) {
 
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    if (text[i] == '#' || text[i] == '\n' || (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
-      size_t end = text.find('\n', i);
-      i = end == std::string::npos ? n : end + 1;
-      continue;
-    }
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    for (; i < n; ++i) {
-      char c = text[i];
-      if (quoted) {
-        if (c == '"') {
-          if (i + 1 < n && text[i + 1] == '"') {
-            field += '"';
-            ++i;
-          } else {
-            quoted = false;
-          }
-        } else {
-          field += c;
-        }
-      } else if (c == '"') {
-        quoted = true;
-      } else if (c == ',') {
-        row.push_back(std::move(field));
-        field.clear();
-      } else if (c == '\n') {
-        ++i;
-        break;
-      } else if (c != '\r') {
-        field += c;
-      }
-    }
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
-  }
+  TCsvReadOptions options;
+  options.CommentLines = true;
+  QLString error;
+  bool read = ::ReadCsv(
+      text,
+      [&](TCsvRecord& record) {
+        rows.emplace_back(record.begin(), record.end());
+        return true;
+      },
+      error, options);
+  if (!read) throw std::runtime_error(error);
   return rows;
 }
 

@@ -26,9 +26,11 @@ namespace kvt {
 // customers. Raises std::runtime_error naming the file and line of a fault.
 bool LoadSeed(TreasuryStore& store, const std::string& folder, PasswordCost cost = PasswordCost::Interactive);
 
-// The CSV reader used for the seed: fields separated by ",", quoted with
-// '"' when they hold "," or '"' ("" inside quotes is one '"'); lines whose
-// first character is "#" and empty lines are skipped.
+// The seed's CSV files, read as the module reads a batch file
+// (core/CsvText.h): fields separated by ",", quoted with '"' when they hold
+// ",", '"' or a line end ("" inside quotes is one '"'); empty lines and
+// lines whose first character is "#" are skipped. A quoted field left open
+// at the end raises std::runtime_error.
 std::vector<std::vector<std::string>> ReadCsv(const std::string& text);
 
 }  // namespace kvt

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/CodePage.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "server/LoginGuard.h"
 #include "server/PacketLimits.h"
 #include "server/Secrets.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 #include "server/Amount.h"
 #include "server/BankLink.h"
 #include "server/BusinessFlow.h"

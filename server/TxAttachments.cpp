@@ -2,7 +2,7 @@
 // kept with a business.
 #include <sodium.h>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 #include "server/Attachments.h"
 #include "server/ServerCodes.h"
 #include "server/TxRegistry.h"

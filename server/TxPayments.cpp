@@ -4,7 +4,7 @@
 #include <map>
 #include <thread>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 #include "server/Amount.h"
 #include "server/Attachments.h"
 #include "server/BankLink.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "format/AmountFormat.h"
 #include "format/AmountUpcase.h"
 #include "format/CheckSum.h"
 #include "format/DateFormat.h"
 #include "format/RateFormat.h"
-#include "platform/CodePage.h"
-#include "platform/SystemCodePage.h"
 #include "tools/KvTool.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePage.h"
 #include "format/FieldCheck.h"
 #include "format/FieldCheckCodes.h"
-#include "platform/CodePage.h"
 #include "tools/KvTool.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // line form and its XML form. The terminal speaks UTF-8 unless --gbk is given.
 #include <iostream>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "tools/KvTool.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "comm/QLComEntries.h"
+#include "contracts/QLComContract.h"
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "platform/Library.h"
 #include "tools/KvTool.h"
 

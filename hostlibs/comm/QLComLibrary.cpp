@@ -1,12 +1,13 @@
-// The communication library's entries (contract: comm/QLComEntries.h),
+// The communication library's entries (contract: contracts/QLComContract.h),
 // answered by ordinal through QLEntry.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "comm/QLComEntries.h"
-#include "hostlibs/comm/QLComObserver.h"
+#include "contracts/QLComContract.h"
+#include "contracts/QLComObserver.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/comm/TreasuryClient.h"
 
 namespace {
@@ -49,20 +50,12 @@ bool PutBlock(const std::string& text, char** block, int* length, char* errorTex
     PutError(errorText, "No place for the reply was given.");
     return false;
   }
-  if (text.size() > 0x7fffffffu) {
-    PutError(errorText, "The reply is too large.");
-    return false;
+  switch (HandOutBlock(text, block, length)) {
+    case THandOutResult::Done: return true;
+    case THandOutResult::TooLarge: PutError(errorText, "The reply is too large."); return false;
+    case THandOutResult::OutOfMemory: PutError(errorText, "Out of memory for the reply."); return false;
   }
-  char* p = static_cast<char*>(std::malloc(text.size() + 1));
-  if (p == nullptr) {
-    PutError(errorText, "Out of memory for the reply.");
-    return false;
-  }
-  std::memcpy(p, text.data(), text.size());
-  p[text.size()] = '\0';
-  *block = p;
-  *length = static_cast<int>(text.size());
-  return true;
+  return false;
 }
 
 bool Exchange(TreasuryClient::Kind kind, const char* transactionCode, const char* request, char** reply,

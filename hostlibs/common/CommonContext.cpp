@@ -1,9 +1,9 @@
 #include "hostlibs/common/CommonContext.h"
 
-#include "comm/QLComEntries.h"
+#include "contracts/LdbContract.h"
+#include "contracts/QLComContract.h"
+#include "contracts/SysCmdContract.h"
 #include "core/TException.h"
-#include "module/LdbContract.h"
-#include "module/SysCmdContract.h"
 #include "platform/Library.h"
 #include "platform/Registry.h"
 

@@ -1,17 +1,17 @@
 // The reference common module, libCommonDll.so: CallFunc as
-// comm/CommonModuleContract.h describes it, and QLCommonInit for its host
-// (hostlibs/common/CommonInit.h). Packets cross as XML text; nothing
+// contracts/CommonModuleContract.h describes it, and QLCommonInit for its host
+// (contracts/CommonInit.h). Packets cross as XML text; nothing
 // allocated on one side is freed on the other.
 #include <cstring>
 #include <memory>
 #include <mutex>
 
-#include "comm/CommonModuleContract.h"
+#include "contracts/CommonInit.h"
+#include "contracts/CommonModuleContract.h"
+#include "contracts/SysCmdContract.h"
 #include "core/TException.h"
 #include "hostlibs/common/CommonCommands.h"
 #include "hostlibs/common/CommonContext.h"
-#include "hostlibs/common/CommonInit.h"
-#include "module/SysCmdContract.h"
 #include "platform/BorrowedWindowSystem.h"
 #include "platform/Library.h"
 

@@ -1,5 +1,5 @@
 // The reference crypto and property library: the entries of
-// module/CryptContract.h over TPropCrypt. Built as libQLCrypt.so.
+// contracts/CryptContract.h over TPropCrypt. Built as libQLCrypt.so.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "contracts/CryptContract.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/crypto/PropCrypt.h"
-#include "module/CryptContract.h"
 
 namespace {
 
@@ -60,12 +61,8 @@ bool Transform(const char* data, int length, char** block, int* blockLength, cha
   try {
     std::string_view in(data != nullptr ? data : "", static_cast<size_t>(length));
     std::string out = encrypt ? Crypt().Encrypt(in, purpose) : Crypt().Decrypt(in, purpose);
-    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
-    if (copy == nullptr) throw std::runtime_error("out of memory");
-    std::memcpy(copy, out.data(), out.size());
-    copy[out.size()] = '\0';
-    *block = copy;
-    *blockLength = static_cast<int>(out.size());
+    THandOutResult result = HandOutBlock(out, block, blockLength);
+    if (result != THandOutResult::Done) throw std::runtime_error(HandOutFailure(result));
     return true;
   } catch (const std::exception& e) {
     SetError(err, e.what());
@@ -92,12 +89,8 @@ bool PasswordTransform(const char* password, int passwordLength, const char* dat
     TPropCrypt crypt(std::string(password, static_cast<size_t>(passwordLength)));
     std::string_view in(data != nullptr ? data : "", static_cast<size_t>(length));
     std::string out = encrypt ? crypt.Encrypt(in, TCryptPurpose::Data) : crypt.Decrypt(in, TCryptPurpose::Data);
-    char* copy = static_cast<char*>(std::malloc(out.size() + 1));
-    if (copy == nullptr) throw std::runtime_error("out of memory");
-    std::memcpy(copy, out.data(), out.size());
-    copy[out.size()] = '\0';
-    *block = copy;
-    *blockLength = static_cast<int>(out.size());
+    THandOutResult result = HandOutBlock(out, block, blockLength);
+    if (result != THandOutResult::Done) throw std::runtime_error(HandOutFailure(result));
     return true;
   } catch (const std::exception& e) {
     SetError(err, e.what());

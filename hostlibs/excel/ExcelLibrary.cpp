@@ -1,5 +1,5 @@
 // The reference spreadsheet library: the entries of
-// hostlibs/excel/QLExcelContract.h. Built as libQLExcel.so.
+// contracts/QLExcelContract.h. Built as libQLExcel.so.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "hostlibs/excel/QLExcelContract.h"
+#include "contracts/QLExcelContract.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/excel/WorkbookBlock.h"
 
@@ -29,13 +30,8 @@ extern "C" KV_EXPORT bool QL_STDCALL QLExcelRead(const char* fileName, char** bl
   *block = nullptr;
   *blockLength = 0;
   try {
-    std::string data = EncodeWorkbook(ReadSpreadsheetGbk(fileName));
-    if (data.size() > static_cast<size_t>(INT32_MAX)) throw std::runtime_error("workbook too large");
-    char* copy = static_cast<char*>(std::malloc(data.size()));
-    if (copy == nullptr) throw std::runtime_error("out of memory");
-    std::memcpy(copy, data.data(), data.size());
-    *block = copy;
-    *blockLength = static_cast<int>(data.size());
+    THandOutResult result = HandOutBlock(EncodeWorkbook(ReadSpreadsheetGbk(fileName)), block, blockLength);
+    if (result != THandOutResult::Done) throw std::runtime_error(HandOutFailure(result));
     return true;
   } catch (const std::exception& e) {
     SetError(err, e.what());

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/CodePage.h"
 #include "hostlibs/excel/XlsReader.h"
 #include "hostlibs/excel/XlsWriter.h"
 #include "hostlibs/excel/XlsxReader.h"
 #include "hostlibs/excel/XlsxWriter.h"
-#include "platform/CodePage.h"
 
 namespace {
 

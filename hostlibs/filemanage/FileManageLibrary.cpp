@@ -1,5 +1,5 @@
 // The reference file manager library: the entries of
-// fileio/FileManageContract.h over the spreadsheet library whose handle
+// contracts/FileManageContract.h over the spreadsheet library whose handle
 // InitDll receives. Built as libFileManage.so.
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +9,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "contracts/FileManageContract.h"
+#include "contracts/QLExcelContract.h"
 #include "core/QLIniPlus.h"
-#include "fileio/FileManageContract.h"
-#include "hostlibs/excel/QLExcelContract.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/excel/WorkbookBlock.h"
 #include "hostlibs/filemanage/BatchWorkbook.h"
 #include "hostlibs/filemanage/FormatLayout.h"
@@ -62,13 +63,8 @@ TFormatLayout Layout(const char* formatName) {
 }
 
 bool HandOut(const std::string& data, char** block, int* blockLength) {
-  if (data.size() > static_cast<size_t>(INT32_MAX)) throw std::runtime_error("result too large");
-  char* copy = static_cast<char*>(std::malloc(data.size() + 1));
-  if (copy == nullptr) throw std::runtime_error("out of memory");
-  std::memcpy(copy, data.data(), data.size());
-  copy[data.size()] = '\0';
-  *block = copy;
-  *blockLength = static_cast<int>(data.size());
+  THandOutResult result = HandOutBlock(data, block, blockLength);
+  if (result != THandOutResult::Done) throw std::runtime_error(HandOutFailure(result));
   return true;
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "hostlibs/filemanage/BuiltinFormats.h"
-#include "platform/CodePage.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ struct TFormatColumn {
   double Width = 0;  // in characters; 0 keeps the default
 };
 
-// The column layout a format name selects (fileio/FileManageContract.h
+// The column layout a format name selects (contracts/FileManageContract.h
 // describes its text form). Texts are GBK.
 struct TFormatLayout {
   QLString Name;

@@ -1,4 +1,4 @@
-// The reference resource library: the entries of module/LdbContract.h,
+// The reference resource library: the entries of contracts/LdbContract.h,
 // exported by name. Built as libldb.so.
 //
 // Settings:
@@ -19,10 +19,11 @@
 #include <mutex>
 #include <string>
 
+#include "contracts/LdbContract.h"
+#include "core/CodePage.h"
 #include "core/Export.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/resource/MessageTexts.h"
-#include "module/LdbContract.h"
-#include "platform/CodePage.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -90,15 +91,7 @@ int CurrentCharset(TState& state) {
 
 int GiveBlock(const std::string& text, char** block, int* length) {
   if (block == nullptr || length == nullptr) return kFailed;
-  *block = nullptr;
-  *length = 0;
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy == nullptr) return kFailed;
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  *block = copy;
-  *length = static_cast<int>(text.size());
-  return kOk;
+  return HandOutBlock(text, block, length) == THandOutResult::Done ? kOk : kFailed;
 }
 
 std::string_view View(const char* text, int length) {

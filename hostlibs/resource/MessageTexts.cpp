@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "contracts/SysCmdContract.h"
 #include "core/QLString.h"
-#include "module/SysCmdContract.h"
 #include "platform/Library.h"
 
 // The host's side of a system command library: registering handles and

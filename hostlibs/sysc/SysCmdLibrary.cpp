@@ -1,4 +1,4 @@
-// The reference system command library: the entries of module/SysCmdContract.h
+// The reference system command library: the entries of contracts/SysCmdContract.h
 // over one TSysCmdStore. Built as libQLSysCmd.so.
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,9 @@
 #include <new>
 
 #include "core/TException.h"
+#include "hostlibs/LibraryBlock.h"
 #include "hostlibs/sysc/SysCmdStore.h"
+#include "platform/TickCount.h"
 
 namespace {
 
@@ -35,16 +37,10 @@ bool GiveBlock(const QLString& text, char** block, int* length, char* err) {
   *block = nullptr;
   *length = 0;
   if (text.empty()) return true;
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy == nullptr) {
-    SetError(err, "out of memory");
-    return false;
-  }
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  *block = copy;
-  *length = static_cast<int>(text.size());
-  return true;
+  THandOutResult result = HandOutBlock(text, block, length);
+  if (result == THandOutResult::Done) return true;
+  SetError(err, HandOutFailure(result));
+  return false;
 }
 
 // Runs `fn`, turning any exception into a false result with its text.
@@ -168,7 +164,7 @@ bool QL_STDCALL SetServerTime(const char* dateTime, char* err) {
     SetError(err, "a server time is written YYYY-MM-DD HH:MM:SS");
     return false;
   }
-  return Store().SetServerTime(Text(dateTime), SysCmdTickCount());
+  return Store().SetServerTime(Text(dateTime), GetTickCount());
 }
 
 bool QL_STDCALL ClearValues(const char* prefix, char* err) {

@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 
 bool TSysCmdStore::GetValue(const QLString& key, QLString& value) const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -215,11 +214,4 @@ bool TSysCmdStore::SetServerTime(const QLString& dateTime, uint32_t tickCount) {
   values_["SrvDateTime"] = dateTime;
   values_["SrvDateTimeTickCount"] = QLString::FromInt(tickCount);
   return true;
-}
-
-uint32_t SysCmdTickCount() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
 }

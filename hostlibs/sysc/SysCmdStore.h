@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "contracts/SysCmdContract.h"
 #include "core/QLIniPlus.h"
 #include "core/QLString.h"
-#include "module/SysCmdContract.h"
 
 // What the reference system command library keeps for a host: session
 // values, shared tables, registered handles and window procedures. One
@@ -68,7 +68,3 @@ class TSysCmdStore {
   std::map<QLString, void*, QLStringLess> handles_;
   std::map<void*, TWindowProc> windowProcs_;
 };
-
-// Milliseconds since the system started, cut to 32 bits: the tick count
-// kept with the server time. Every process of the machine reads the same.
-uint32_t SysCmdTickCount();

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "business/ControlInfo.h"
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
-#include "platform/CodePage.h"
 #include "tests/business/GbkPrint.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/CodePage.h"
 #include "core/QLString.h"
-#include "platform/CodePage.h"
 
 // Failures show GBK texts readably.
 inline void PrintTo(const QLString& text, std::ostream* os) {

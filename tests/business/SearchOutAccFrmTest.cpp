@@ -1,5 +1,5 @@
 #include "business/TSearchOutAccFrm.h"
-#include "module/WindowFactory.h"
+#include "session/WindowFactory.h"
 #include "tests/business/TemplateTestSupport.h"
 
 namespace {

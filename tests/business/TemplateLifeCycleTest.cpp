@@ -1,13 +1,13 @@
 #include <algorithm>
 
 #include "business/TTemplateFrm.h"
-#include "controls/ComboBox.h"
 #include "controls/Button.h"
+#include "controls/ComboBox.h"
 #include "controls/Label.h"
 #include "controls/ListView.h"
 #include "controls/RadioGroup.h"
-#include "module/ModuleApplication.h"
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
+#include "session/ModuleApplication.h"
 #include "tests/business/TemplateTestSupport.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "business/TemplateMessages.h"
 #include "comm/TQLCom.h"
 #include "hostlibs/sysc/SysCmdClient.h"
-#include "module/LibraryHandles.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
-#include "module/SysProperty.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/Library.h"
+#include "session/LibraryHandles.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
+#include "session/SysProperty.h"
 #include "tests/comm/CommTestSupport.h"
 
 // A module as a host runs it, for window tests: the reference system command

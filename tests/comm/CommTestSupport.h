@@ -8,9 +8,9 @@
 
 #include "comm/TQLCom.h"
 #include "core/QLIniPlus.h"
-#include "module/DLLWrapper.h"
-#include "module/ModuleGlobals.h"
 #include "platform/Library.h"
+#include "session/DLLWrapper.h"
+#include "session/ModuleGlobals.h"
 #include "tests/comm/FakeServicesState.h"
 
 // Loads the test service library (KV_FAKE_SERVICES, set by CMake) as the

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "comm/CommonModuleContract.h"
-#include "comm/QLComEntries.h"
-#include "module/LdbContract.h"
-#include "platform/CodePage.h"
+#include "contracts/CommonModuleContract.h"
+#include "contracts/LdbContract.h"
+#include "contracts/QLComContract.h"
+#include "core/CodePage.h"
 #include "tests/comm/FakeServicesState.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))

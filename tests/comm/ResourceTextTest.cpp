@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "comm/ResourceText.h"
+#include "core/CodePage.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "tests/comm/CommTestSupport.h"
 
 TEST_F(CommTest, MessageLookupOnlyForCodes) {

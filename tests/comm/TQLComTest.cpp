@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "comm/TQLCom.h"
+#include "core/CodePage.h"
 #include "core/TException.h"
-#include "platform/CodePage.h"
 #include "tests/comm/CommTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/LanguageType.h"
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "controls/CurrencySign.h"
-#include "platform/CodePage.h"
-#include "platform/SystemCodePage.h"
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 
 namespace {
 

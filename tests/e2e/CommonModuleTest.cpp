@@ -10,7 +10,7 @@
 #include <memory>
 #include <tuple>
 
-#include "comm/CommonModuleContract.h"
+#include "contracts/CommonModuleContract.h"
 #include "controls/Button.h"
 #include "controls/ListView.h"
 #include "core/QLIniPlus.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileManageContract.h"
+#include "contracts/FileManageContract.h"
 #include "host/TempFolder.h"
 #include "tests/support/ScriptedCounterRun.h"
 

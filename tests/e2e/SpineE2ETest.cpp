@@ -1,6 +1,8 @@
-// The module's own services as its windows call them, loaded by a host
+// The module's own services as its windows call them, in a host's set-up
 // against the demo treasury server: system parameters fetched on demand,
-// the account query through the common module, and paged lists.
+// the account query through the common module, and paged lists. The
+// module's parts are linked into the test as libKVPayment.so links them,
+// and started through the same entry functions.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,19 +15,19 @@
 
 #include "comm/CommonModule.h"
 #include "comm/PagedQuery.h"
+#include "contracts/QLComObserver.h"
+#include "core/CsvText.h"
 #include "core/QLPropertyVector.h"
 #include "core/TException.h"
 #include "host/CounterSession.h"
 #include "host/DemoInstallation.h"
 #include "host/DemoServer.h"
-#include "host/ModuleLoader.h"
-#include "host/ScriptedCounter.h"
 #include "host/ServiceLibraries.h"
 #include "host/TempFolder.h"
-#include "hostlibs/comm/QLComObserver.h"
-#include "module/SysProperty.h"
+#include "module/ModuleEntry.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/Library.h"
+#include "session/SysProperty.h"
 
 namespace {
 
@@ -54,23 +56,27 @@ struct TSentCodes {
 
 // Accounts of the demo seed whose customer is one of `customers`.
 size_t SeedAccounts(const std::string& csv, const std::set<std::string>& customers) {
-  std::ifstream in(csv);
-  std::string line;
-  std::vector<std::string> header;
-  size_t count = 0;
+  std::ifstream in(csv, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  TCsvReadOptions options;
+  options.CommentLines = true;
   int cltnbr = -1;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream split(line);
-    for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
-    if (cltnbr < 0) {
-      for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i] == "CLTNBR") cltnbr = static_cast<int>(i);
-      continue;
-    }
-    if (static_cast<int>(fields.size()) > cltnbr && customers.count(fields[cltnbr])) ++count;
-  }
+  size_t count = 0;
+  QLString error;
+  EXPECT_TRUE(ReadCsv(
+      text.str(),
+      [&](TCsvRecord& fields) {
+        if (cltnbr < 0) {
+          for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i] == "CLTNBR") cltnbr = static_cast<int>(i);
+          return cltnbr >= 0;
+        }
+        if (static_cast<int>(fields.size()) > cltnbr && customers.count(fields[static_cast<size_t>(cltnbr)])) ++count;
+        return true;
+      },
+      error, options))
+      << error;
   return count;
 }
 
@@ -105,9 +111,8 @@ class SpineE2ETest : public ::testing::Test {
 
     session_ = new TCounterSession(com, libraries_->SysCmd());
     session_->SetServer(server_->Url());
-    module_ = new TModuleLoader(build_ + "/lib/libKVPayment.so");
-    ASSERT_TRUE(module_->InitModule(libraries_->SysCmdHandle()));
-    module_->SetAppHandle(&mainWindow);
+    ASSERT_NO_THROW(ModuleInitModule(libraries_->SysCmdHandle()));
+    ModuleSetAppHandle(&mainWindow);
     session_->Login(kDefaultDemoUser,
                     DemoSeedPassword(source_ + "/data/demo/operators.csv", kDefaultDemoUser));
   }
@@ -133,7 +138,6 @@ class SpineE2ETest : public ::testing::Test {
   static TServiceLibraries* libraries_;
   static TSentCodes* sent_;
   static TCounterSession* session_;
-  static TModuleLoader* module_;
 };
 
 std::string SpineE2ETest::build_, SpineE2ETest::source_;
@@ -143,7 +147,6 @@ THeadlessWindowSystem* SpineE2ETest::system_ = nullptr;
 TServiceLibraries* SpineE2ETest::libraries_ = nullptr;
 TSentCodes* SpineE2ETest::sent_ = nullptr;
 TCounterSession* SpineE2ETest::session_ = nullptr;
-TModuleLoader* SpineE2ETest::module_ = nullptr;
 
 TEST_F(SpineE2ETest, SystemParametersAreFetchedFromTheServerOnceAndKept) {
   TSysProperty& p = SysProperty();

@@ -1,12 +1,11 @@
-// The small file and registry functions, the file dialog filters, the file
-// dialog with its overwrite question, and the CSV writer's field rules.
+// The small file and registry functions, the file dialog filters and the file
+// dialog with its overwrite question.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
-#include "fileio/CsvText.h"
 #include "fileio/FileDialog.h"
 #include "fileio/FileFunctions.h"
 #include "platform/HeadlessWindowSystem.h"
@@ -177,37 +176,6 @@ TEST_F(FileDialogTest, FolderChooser) {
   EXPECT_EQ(GetDirectory("选择目录"), dir_.Path() + "/");
   Windows().SetModalHandler({});
   EXPECT_EQ(GetDirectory("选择目录"), "");
-}
-
-TEST(CsvText, FieldsAreQuotedOnlyWhenTheyMustBe) {
-  struct Case {
-    QLString value, written;
-  } cases[] = {
-      {"plain", "plain"},
-      {"中文", "中文"},
-      {"", ""},
-      {" spaced ", " spaced "},
-      {"a,b", "\"a,b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"a\r\nb", "\"a\r\nb\""},
-      {"a\nb", "\"a\r\nb\""},
-      {"a\rb", "\"a\r\nb\""},
-      {"\r\n\n\r", "\"\r\n\r\n\r\n\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(CsvField(c.value), c.written);
-    // What is written reads back as the value with its line ends made CR LF.
-    QLString line;
-    AppendCsvLine(line, {c.value, "x"});
-    std::vector<TCsvRecord> read;
-    QLString error;
-    ASSERT_TRUE(ReadCsv(line, [&](TCsvRecord& r) { read.push_back(r); return true; }, error));
-    ASSERT_EQ(read.size(), 1u);
-    QLString expected = c.written.size() >= 2 && c.written[0] == '"' ? QLString(c.written.substr(1, c.written.size() - 2)) : c.written;
-    EXPECT_EQ(read[0][0], expected.Replace("\"\"", "\""));
-  }
-  EXPECT_EQ(CsvHeading({"A", "B\"C"}), "\"A\",\"B\"\"C\"\r\n");
 }
 
 }  // namespace

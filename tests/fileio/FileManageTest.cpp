@@ -10,10 +10,11 @@
 #include "fileio/TFileManage.h"
 #include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/sysc/SysCmdClient.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/Library.h"
+#include "session/CryptWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
 #include "tests/fileio/FileTestSupport.h"
 
 namespace {
@@ -65,7 +66,7 @@ class FileManageTest : public ::testing::Test {
     host_.SetValue("CorpInfo.CorpType", "g");
     host_.SetValue("CorpInfo.GrpRelNbr", "G0001");
     Globals().SysCmd = &sysCmd_;
-    files_.SetCryptHandle(crypt_.Handle());
+    files_.SetCrypt(&crypt_);
   }
   ~FileManageTest() override {
     Globals().SysCmd = nullptr;
@@ -90,7 +91,8 @@ class FileManageTest : public ::testing::Test {
   TTempDir libs_;
   std::unique_ptr<TWindowSystem> previousWindows_;
   QLLibrary sysc_ = Load(kvfile::FreshCopy(KV_SYSC_LIBRARY, libs_.Path()));
-  QLLibrary crypt_ = Load(KV_CRYPT_LIBRARY);
+  QLLibrary cryptLibrary_ = Load(KV_CRYPT_LIBRARY);
+  TCryptWrapper crypt_{cryptLibrary_.Handle(), "Counter"};
   QLLibrary excel_ = Load(KV_EXCEL_LIBRARY);
   QLLibrary fileManage_ = Load(kvfile::FreshCopy(KV_FILEMANAGE_LIBRARY, libs_.Path()));
   TSysCmdClient host_{sysc_.Handle()};
@@ -427,8 +429,8 @@ TEST_F(FileManageTest, TheBuildsTemplatesImport) {
 }
 
 TEST_F(FileManageTest, ALibraryWithoutItsEntriesOrThatDoesNotStartIsRefused) {
-  EXPECT_EQ(Raised([&] { TFileManage bad(crypt_.Handle(), excel_.Handle()); }), "BLFMG01");
-  EXPECT_EQ(Raised([&] { TFileManage bad(fileManage_.Handle(), crypt_.Handle()); }), "BLFMG02");
+  EXPECT_EQ(Raised([&] { TFileManage bad(cryptLibrary_.Handle(), excel_.Handle()); }), "BLFMG01");
+  EXPECT_EQ(Raised([&] { TFileManage bad(fileManage_.Handle(), cryptLibrary_.Handle()); }), "BLFMG02");
   EXPECT_EQ(Raised([&] { TFileManage bad(nullptr, nullptr); }), "BLFMG01");
 }
 

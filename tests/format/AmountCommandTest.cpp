@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/CodePage.h"
+#include "core/CodePage.h"
 #include "tests/support/KvToolRun.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "format/AmountUpcase.h"
-#include "platform/CodePage.h"
-#include "platform/SystemCodePage.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "format/DateFormat.h"
-#include "platform/CodePage.h"
-#include "platform/SystemCodePage.h"
 
 namespace {
 

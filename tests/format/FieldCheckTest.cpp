@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/SystemCodePage.h"
+#include "core/SystemCodePage.h"
 
 namespace {
 

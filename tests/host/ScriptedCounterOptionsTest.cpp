@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/DemoServer.h"
 #include "host/ScriptedCounter.h"
 
 namespace {
@@ -49,10 +50,13 @@ TEST(ScriptedCounterOptionsTest, DemoPasswordsComeFromTheSeedFile) {
   {
     std::ofstream out(path);
     out << "# demo operators\r\nUSRNBR,USRNAM,CLTNBR,PASSWORD,USRTYP\r\n"
-           "K100001,Zhang,K100,first-pw,1\r\nK101001,Wang,K101,second-pw,1\r\n";
+           "K100001,Zhang,K100,first-pw,1\r\nK101001,Wang,K101,second-pw,1\r\n"
+           "K102001,\"Li, Si\",K102,\"pw,\"\"3\"\"\",1\r\n";
   }
   EXPECT_EQ(DemoSeedPassword(path, "K101001"), "second-pw");
   EXPECT_EQ(DemoSeedPassword(path, "K100001"), "first-pw");
+  // Quoted fields as the server reads them.
+  EXPECT_EQ(DemoSeedPassword(path, "K102001"), "pw,\"3\"");
   EXPECT_EQ(DemoSeedPassword(path, "K999999"), "");
   EXPECT_EQ(DemoSeedPassword(testing::TempDir() + "missing.csv", "K100001"), "");
   // The project's own seed knows the default operator.

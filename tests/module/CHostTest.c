@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "module/KVPayment.h"
-#include "module/SysCmdContract.h"
+#include "contracts/KVPayment.h"
+#include "contracts/SysCmdContract.h"
 
 static int failures = 0;
 

@@ -4,12 +4,12 @@
 
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
-#include "module/ModuleApplication.h"
 #include "module/ModuleEntry.h"
-#include "module/WindowFactory.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/WindowSystem.h"
-#include "tests/module/ModuleHostFixture.h"
+#include "session/ModuleApplication.h"
+#include "session/WindowFactory.h"
+#include "tests/support/ModuleHostFixture.h"
 
 namespace {
 

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/TException.h"
-#include "module/CryptWrapper.h"
-#include "module/DLLWrapper.h"
-#include "module/HostWindow.h"
-#include "module/ModuleSettings.h"
-#include "module/Session.h"
-#include "module/SysCmdWrapper.h"
-#include "tests/module/ModuleHostFixture.h"
+#include "session/CryptWrapper.h"
+#include "session/DLLWrapper.h"
+#include "session/ModuleSettings.h"
+#include "session/Session.h"
+#include "session/SysCmdWrapper.h"
+#include "tests/support/ModuleHostFixture.h"
 
 namespace {
 
@@ -152,43 +151,12 @@ TEST_F(ModuleInitTest, CryptoWrapperWithoutItsEntriesIsRefused) {
   EXPECT_NE(sealed, "OTHINF=1 ;REVACC=6225");
   EXPECT_EQ(crypt.Decrypt(sealed), "OTHINF=1 ;REVACC=6225");
   EXPECT_THROW(crypt.Decrypt("not sealed"), TException);
-}
-
-TEST(DLLWrapper, AMissingEntryIsNamedAndNothingStaysLoaded) {
-  TDLLWrapper ldb;
-  // The loader test's named library exports entries, but none of ours.
-  try {
-    ldb.LoadFile(KV_TEST_NAMED_LIBRARY);
-    FAIL();
-  } catch (const TException& e) {
-    EXPECT_EQ(e.Message, "Get procaddress failed for: Init in LDB.");
-  }
-  EXPECT_FALSE(ldb.IsLoaded());
-  EXPECT_EQ(ldb.GetString, nullptr);
-  // Without a loaded resource library every LDB call says so.
-  try {
-    int charset = 0;
-    LDBGetCurrentCharset(&charset);
-    FAIL();
-  } catch (const TException& e) {
-    EXPECT_EQ(e.Message, "Load library for LDB failed.");
-  }
-}
-
-TEST_F(ModuleInitTest, HostMessagesGoToTheMainWindow) {
-  Init();
-  EXPECT_EQ(MainFormHandle(), &mainForm_);
-  SendHostText(kMsgHostText, 0, "状态栏文字");
-  SendHostMessage(kMsgFormInited, 42, 1);
-  std::vector<kvtest::TMessageRecorder::TMessage> sent = messages_.Taken();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].Message, 1328u);
-  EXPECT_EQ(sent[0].Text, "状态栏文字");
-  EXPECT_EQ(sent[1].Message, 1325u);
-  EXPECT_EQ(sent[1].WParam, 42u);
-  host_.RegisterHandle("MainForm.Handle", nullptr);
-  EXPECT_EQ(SendHostMessage(kMsgFormInited, 42, 1), 0);
-  EXPECT_EQ(messages_.Taken().size(), 2u) << "no main window, no message";
+  // The password entries are looked up only when a file needs them.
+  QLString byPassword = crypt.EncryptWithPassword("pw", "REVACC=6225");
+  EXPECT_EQ(crypt.DecryptWithPassword("pw", byPassword), "REVACC=6225");
+  EXPECT_THROW(crypt.DecryptWithPassword("other", byPassword), TException);
+  TCryptWrapper withoutPasswords(partial.Handle(), "Counter");
+  EXPECT_EQ(InitFailure([&] { withoutPasswords.DecryptWithPassword("pw", byPassword); }), "BLCPT01");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "payment/TConfirmFrm.h"
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
+#include "session/CryptWrapper.h"
 #include "tests/business/TemplateTestSupport.h"
 
 namespace {
@@ -85,7 +86,8 @@ class PayBatchTest : public TemplateTest {
     fileManageLib_ = LoadLibraryFile(KV_FILEMANAGE_LIBRARY, error);
     ASSERT_NE(fileManageLib_, nullptr) << error;
     files_ = std::make_unique<TFileManage>(fileManageLib_, excel_);
-    files_->SetCryptHandle(crypt_);
+    cryptWrapper_ = std::make_unique<TCryptWrapper>(crypt_, "KVPayment");
+    files_->SetCrypt(cryptWrapper_.get());
     Globals().FileManage = files_.get();
     dir_ = fs::temp_directory_path() / ("kv-paybatch-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
@@ -147,6 +149,7 @@ class PayBatchTest : public TemplateTest {
 
   void* excel_ = nullptr;
   void* fileManageLib_ = nullptr;
+  std::unique_ptr<TCryptWrapper> cryptWrapper_;
   std::unique_ptr<TFileManage> files_;
   fs::path dir_;
   std::map<std::string, std::function<int(TWindowModel&)>> modalHandlers_;

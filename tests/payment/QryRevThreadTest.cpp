@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "hostlibs/sysc/SysCmdClient.h"
-#include "module/ModuleApplication.h"
-#include "module/SysCmdWrapper.h"
 #include "payment/QryRevThread.h"
 #include "platform/Atom.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/NamedMutex.h"
+#include "session/ModuleApplication.h"
+#include "session/SysCmdWrapper.h"
 #include "tests/business/TemplateTestSupport.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "module/ModuleApplication.h"
+#include "core/CodePage.h"
 #include "payment/PaymentHelp.h"
 #include "payment/PaymentRules.h"
 #include "payment/QryRevThread.h"
 #include "payment/TPaymentFrm.h"
 #include "payment/TShowPayInfoFrm.h"
-#include "platform/CodePage.h"
+#include "session/ModuleApplication.h"
 #include "tests/business/TemplateTestSupport.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
-#include "platform/CodePage.h"
 #include "tests/support/KvToolRun.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include "comm/PagedQuery.h"
 #include "comm/TQLCom.h"
 #include "hostlibs/sysc/SysCmdClient.h"
-#include "module/DLLWrapper.h"
-#include "module/ModuleGlobals.h"
-#include "module/SysCmdWrapper.h"
-#include "module/SysProperty.h"
 #include "platform/Library.h"
 #include "server/DemoSeed.h"
 #include "server/SqliteStore.h"
 #include "server/TreasuryServer.h"
+#include "session/DLLWrapper.h"
+#include "session/ModuleGlobals.h"
+#include "session/SysCmdWrapper.h"
+#include "session/SysProperty.h"
 #include "tests/ui/QtTestSupport.h"
 
 class DemoServerTest : public QtWindowsTest {

@@ -10,8 +10,8 @@
 
 #include "business/TSearchOutAccFrm.h"
 #include "controls/ListView.h"
-#include "platform/CodePage.h"
-#include "platform/SystemCodePage.h"
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "tests/ui/DemoServerFixture.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtTypedEdit.h"

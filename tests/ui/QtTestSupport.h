@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CodePage.h"
 #include "core/QLString.h"
-#include "platform/CodePage.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/QtWindowSystem.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "business/TReasonFrm.h"
+#include "core/SystemCodePage.h"
 #include "fileio/FileDialog.h"
-#include "platform/SystemCodePage.h"
 #include "tests/ui/QtTestSupport.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtHostEvent.h"

@@ -2,7 +2,6 @@
 
 #include "platform/WindowModel.h"
 
-#if __has_include("hostlibs/common/CommonDialogWindow.h")
 #include "hostlibs/common/CommonDialogWindow.h"
 
 namespace {
@@ -29,9 +28,3 @@ std::unique_ptr<TQtWindowHooks> BindCommonDialog(TWindowModel& window) {
   if (dialog == nullptr) return nullptr;
   return std::make_unique<TCommonDialogHooks>(*dialog);
 }
-
-#else
-
-std::unique_ptr<TQtWindowHooks> BindCommonDialog(TWindowModel&) { return nullptr; }
-
-#endif

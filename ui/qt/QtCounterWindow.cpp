@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "module/HostWindow.h"
+#include "session/HostWindow.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtHostEvent.h"
 #include "ui/qt/QtMenu.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/SystemCodePage.h"
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "fileio/FileDialog.h"
 #include "ui/qt/QtCommonDialogs.h"
 #include "ui/qt/QtControlScreen.h"
 #include "ui/qt/QtFormView.h"
@@ -27,10 +28,6 @@
 #include "ui/qt/QtText.h"
 #include "ui/qt/QtWindowHooks.h"
 
-#if __has_include("fileio/FileDialog.h")
-#include "fileio/FileDialog.h"
-#define KV_QT_FILE_DIALOG_MODELS 1
-#endif
 
 namespace {
 
@@ -417,7 +414,6 @@ QString TQtWindowSystem::ChooseFile(const TQtFileRequest& request) {
 }
 
 int TQtWindowSystem::ShowFileDialogModel(TWindowModel& window) {
-#ifdef KV_QT_FILE_DIALOG_MODELS
   if (auto* files = dynamic_cast<TFileDialog*>(&window)) {
     TQtFileRequest request;
     request.Save = files->IsSave();
@@ -452,7 +448,6 @@ int TQtWindowSystem::ShowFileDialogModel(TWindowModel& window) {
     folder->Directory = path;
     return IDOK;
   }
-#endif
   // A window nobody can draw cannot be answered by the operator.
   return IDCANCEL;
 }

@@ -6,8 +6,8 @@
 
 #include "comm/TQLCom.h"
 #include "core/TException.h"
-#include "module/DLLWrapper.h"
-#include "module/ModuleGlobals.h"
+#include "session/DLLWrapper.h"
+#include "session/ModuleGlobals.h"
 #include "tests/hostlibs/comm/CommLibraryTestSupport.h"
 #include "tests/hostlibs/comm/ScriptedHttpServer.h"
 #include "tests/server/ServerTestSupport.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "comm/QLComEntries.h"
+#include "contracts/QLComContract.h"
 #include "platform/Library.h"
 
 struct QLComLibrary {

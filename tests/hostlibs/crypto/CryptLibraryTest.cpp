@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "module/CryptContract.h"
-#include "tests/module/ModuleTestSupport.h"
+#include "contracts/CryptContract.h"
+#include "tests/support/ModuleTestSupport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The reference resource library through its named entries.
 #include <gtest/gtest.h>
 
+#include "contracts/LdbContract.h"
+#include "core/CodePage.h"
 #include "core/QLPropertyVector.h"
-#include "module/LdbContract.h"
-#include "platform/CodePage.h"
-#include "tests/module/ModuleTestSupport.h"
+#include "tests/support/ModuleTestSupport.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 // (TSysCmdClient) and the module (TSysCmdWrapper) reach it.
 #include <gtest/gtest.h>
 
+#include "core/CodePage.h"
 #include "core/TException.h"
 #include "hostlibs/sysc/SysCmdStore.h"
-#include "module/SysCmdWrapper.h"
-#include "platform/CodePage.h"
-#include "tests/module/ModuleTestSupport.h"
+#include "platform/TickCount.h"
+#include "session/SysCmdWrapper.h"
+#include "tests/support/ModuleTestSupport.h"
 
 namespace {
 
@@ -145,9 +146,9 @@ TEST_F(SysCmdLibraryTest, DefaultInstallationConfigurationComesFromTheSetting) {
 }
 
 TEST_F(SysCmdLibraryTest, ServerTimeIsStoredWithTheCurrentTickCount) {
-  uint32_t before = SysCmdTickCount();
+  uint32_t before = GetTickCount();
   host_.SetServerTime("2024-01-05 08:07:06");
-  uint32_t after = SysCmdTickCount();
+  uint32_t after = GetTickCount();
   EXPECT_EQ(module_.GetValue("SrvDateTime"), "2024-01-05 08:07:06");
   long long ticks = module_.GetValue("SrvDateTimeTickCount").ToIntDef(-1);
   // A wrap between the two readings is possible in principle; then skip.

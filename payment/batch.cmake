@@ -1,4 +1,0 @@
-list(APPEND KV_PAYMENT_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/TPayBatchFrm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TConfirmFrm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PayBatchPlanFrm.cpp)

@@ -1,0 +1,10 @@
+#include "session/ModuleGlobals.h"
+
+TModuleGlobals& Globals() {
+  static TModuleGlobals globals;
+  return globals;
+}
+
+#include "session/SysProperty.h"
+
+TSysProperty* ModuleSysProperty() { return Globals().SysProperty; }

@@ -1,6 +1,0 @@
-kv_test(AmountFormatTest.cpp LIBS kv_format)
-kv_test(AmountUpcaseTest.cpp LIBS kv_format)
-kv_test(DateFormatTest.cpp LIBS kv_format)
-kv_test(RateAndCheckSumTest.cpp LIBS kv_format)
-kv_test(AmountCommandTest.cpp LIBS kv_platform)
-add_dependencies(test_format_AmountCommandTest kvtool)
