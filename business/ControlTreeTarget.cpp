@@ -2,7 +2,6 @@
 
 #include "business/SysParamSource.h"
 #include "controls/ComboBox.h"
-#include "controls/Container.h"
 #include "controls/QLEdit.h"
 
 namespace {
@@ -17,7 +16,7 @@ bool NamedForField(const QLString& name, const QLString& field) {
 }
 
 QLString BoundField(TQLControl& control) {
-  if (auto* node = dynamic_cast<TQLEditNode*>(&control)) return node->Edit().DataField;
+  if (auto* edit = dynamic_cast<TQLEdit*>(&control)) return edit->DataField;
   if (auto* box = dynamic_cast<TQLComboBox*>(&control)) return box->DataField;
   return QLString();
 }
@@ -57,15 +56,12 @@ bool TControlTreeCtrlTarget::ApplyCtrlState(const QLString& name, const TCtrlSta
   if (control == nullptr) return false;
   control->SetVisible(state.Visible);
   control->SetEnabled(state.Enabled);
-  if (auto* node = dynamic_cast<TQLEditNode*>(control)) {
-    TQLEdit& edit = node->Edit();
-    edit.CanBeEmpty = !state.Required;
-    ApplyLimits(edit.TextFormat(), state);
-    if (state.HasValue) edit.SetText(state.Value);
-    // The field's own members changed behind the node: views re-read it.
-    node->Notify(TControlProperty::Everything);
+  if (auto* edit = dynamic_cast<TQLEdit*>(control)) {
+    edit->SetCanBeEmpty(!state.Required);
+    ApplyLimits(edit->TextFormat(), state);
+    if (state.HasValue) edit->SetText(state.Value);
   } else if (auto* box = dynamic_cast<TQLComboBox*>(control)) {
-    box->CanBeEmpty = !state.Required;
+    box->SetCanBeEmpty(!state.Required);
     ApplyLimits(box->TextFormat, state);
     if (!state.Table.empty())
       FillFromTable(*box, state.Table, params_ != nullptr ? *params_ : ModuleSysParamSource());

@@ -15,15 +15,6 @@ const TWindowClassRegistration kRegistration("TSearchOutAccFrm",
 
 constexpr const char* kResultKeys = "BACNBR; CLTNBR; ACTNAM; BNKTYPCNM; CCYNBRCNM; BACTYPCNM; STSCODCNM";
 
-void SetUpEdit(TQLEdit& edit, const char* name, const char* caption, const char* field, TTextType type,
-               int maxLength) {
-  edit.CtrlName = name;
-  edit.Caption = caption;
-  edit.DataField = field;
-  edit.SetTextType(type);
-  if (maxLength > 0) edit.TextFormat().MaxLength = maxLength;
-}
-
 }  // namespace
 
 TSearchOutAccFrm::TSearchOutAccFrm() {
@@ -31,9 +22,12 @@ TSearchOutAccFrm::TSearchOutAccFrm() {
   Width = 720;
   Height = 480;
 
-  SetUpEdit(edCLTNBR, "edCLTNBR", "客户号", "CLTNBR", ttCltnbr, 0);
-  SetUpEdit(edACTNAM, "edACTNAM", "账户名称", "ACTNAM", ttString, 200);
-  SetUpEdit(edBACNBR, "edBACNBR", "账号", "BACNBR", ttString, 35);
+  edCLTNBR.DataField = "CLTNBR";
+  edCLTNBR.SetTextType(ttCltnbr);
+  edACTNAM.DataField = "ACTNAM";
+  edACTNAM.TextFormat().MaxLength = 200;
+  edBACNBR.DataField = "BACNBR";
+  edBACNBR.TextFormat().MaxLength = 35;
   cbxBNKTYP.SysParameter = "APBNKTYP";
   cbxBNKTYP.DataField = "BLGBNK";
   cbxBACTYP.DataField = "BACTYP";

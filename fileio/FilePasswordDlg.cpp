@@ -18,11 +18,7 @@ TFilePasswordDlg::TFilePasswordDlg(bool confirming) : confirming_(confirming) {
     edit->SetTextType(ttAny);
     edit->SetPasswordChar('*');
   }
-  edPassword.CtrlName = "edPassword";
-  edPassword.Caption = "密码：";
-  edConfirm.CtrlName = "edConfirm";
-  edConfirm.Caption = "确认密码：";
-  edConfirm.Visible = confirming;
+  edConfirm.SetVisible(confirming);
 }
 
 QLString TFilePasswordDlg::Caption() const { return confirming_ ? "设置文件密码" : "输入文件密码"; }

@@ -30,21 +30,16 @@ constexpr int kUsageMaxLength = 60;
 // The saved payees as the list shows them.
 constexpr const char* kThirdPartKeys = "OTHACC; OTHNAM; OTHBNK; BNKTYPNM; OTHPVC; OTHCTY; OTHCLT; C_COPFLG; RMKINF";
 
-void SetUpEdit(TQLEdit& edit, const char* name, const char* caption, const char* field, TTextType type,
-               int maxLength, bool required = false) {
-  edit.CtrlName = name;
-  edit.Caption = caption;
-  edit.DataField = field;
-  edit.SetTextType(type);
-  if (maxLength > 0) edit.TextFormat().MaxLength = maxLength;
-  edit.CanBeEmpty = !required;
-  if (required) edit.EmptyOption = epDisplayAsterisk;
-}
-
 void SetUpBox(TQLComboBox& box, const char* field, const char* table, bool required = false) {
   box.DataField = field;
   if (table != nullptr) box.SysParameter = table;
-  box.CanBeEmpty = !required;
+  box.SetCanBeEmpty(!required);
+}
+
+// A field the payment cannot go without, marked so beside its caption.
+void Require(TQLEdit& edit) {
+  edit.SetCanBeEmpty(false);
+  edit.EmptyOption = epDisplayAsterisk;
 }
 
 QLString Words(const QLString& text) {
@@ -151,42 +146,50 @@ void TPaymentFrm::RunPendingExit() {
 void TPaymentFrm::SetUpControls() {
   SetUpBox(cbxPayMod, "OPRTYP", "APPAYMOD", true);
   SetUpBox(cbxPTOPAYTYP, "PAYTYP", "APPAYTY2", true);
-  SetUpEdit(edPTOBNKIAC, "edPTOBNKIAC", "付款账号", "CLTACC", ttAccountNo, 35, true);
+  edPTOBNKIAC.DataField = "CLTACC";
+  edPTOBNKIAC.SetTextType(ttAccountNo);
+  edPTOBNKIAC.TextFormat().MaxLength = 35;
   edPTOBNKIAC.TextFormat().ContainsExtraChar = false;  // digits and letters only
-  SetUpEdit(edInnerAccount, "edInnerAccount", "内部户", "INNACC", ttString, 20);
-  SetUpEdit(edPTOREFNBR, "edPTOREFNBR", "业务参考号", "REFNBR", ttString, 30);
+  Require(edPTOBNKIAC);
+  edInnerAccount.DataField = "INNACC";
+  edInnerAccount.TextFormat().MaxLength = 20;
+  edPTOREFNBR.DataField = "REFNBR";
+  edPTOREFNBR.TextFormat().MaxLength = 30;
   edPTOREFNBR.TextFormat().ContainsChinese = false;
-  SetUpEdit(edRATCOD, "edRATCOD", "资金预算编号", "PLNNBR", ttString, 0);
-  edRATCOD.ReadOnly = true;
+  edRATCOD.DataField = "PLNNBR";
+  edRATCOD.SetReadOnly(true);
   SetUpBox(cbxRATCOD, "ITMNBR", nullptr);
 
-  SetUpEdit(edPTOREVACC, "edPTOREVACC", "对方账号", "REVACC", ttAccountNo, 35, true);
-  SetUpEdit(edPTOREVNAM, "edPTOREVNAM", "对方名称", "REVNAM", ttString, 200);
-  SetUpEdit(edREVBNK, "edREVBNK", "对方开户行", "REVBNK", ttString, 200);
+  edPTOREVACC.DataField = "REVACC";
+  edPTOREVACC.SetTextType(ttAccountNo);
+  edPTOREVACC.TextFormat().MaxLength = 35;
+  Require(edPTOREVACC);
+  edPTOREVNAM.DataField = "REVNAM";
+  edPTOREVNAM.TextFormat().MaxLength = 200;
+  edREVBNK.DataField = "REVBNK";
+  edREVBNK.TextFormat().MaxLength = 200;
   SetUpBox(cbxBNKTYP, "BNKTYP", "APBNKTYP", true);
   SetUpBox(cbxPTOREVPRV, "REVPRV", nullptr);
   cbxPTOREVPRV.SetAllowFreeText(true);
   SetUpBox(cbxPTOREVCIT, "REVCIT", nullptr);
   cbxPTOREVCIT.SetAllowFreeText(true);
   SetUpBox(cbxBNKPRM, "BNKPRM", nullptr);
-  SetUpEdit(edBRDNBR, "edBRDNBR", "联行号", "BRDNBR", ttDigit, 12);
+  edBRDNBR.DataField = "BRDNBR";
+  edBRDNBR.SetTextType(ttDigit);
+  edBRDNBR.TextFormat().MaxLength = 12;
   edBRDNBR.TextFormat().MinLength = 12;
   SetUpBox(cbxCTYFLG, "CTYFLG", "APPAYCHL");
   SetUpBox(cbxCopFlg, "COPFLG", "APCOPFLG");
   SetUpBox(cbxRevTyp, "REVTYP", nullptr);
-  SetUpEdit(edPTOREVEML, "edPTOREVEML", "电子邮件", "REVEML", ttEmail, 35);
-  SetUpEdit(edPTOREVMOB, "edPTOREVMOB", "手机号", "REVMOB", ttMobilePhone, 15);
+  edPTOREVEML.DataField = "REVEML";
+  edPTOREVEML.SetTextType(ttEmail);
+  edPTOREVMOB.DataField = "REVMOB";
+  edPTOREVMOB.SetTextType(ttMobilePhone);
   cbSAVFLG.SetChecked(true);
 
-  medPTOTRSAMT.CtrlName = "medPTOTRSAMT";
-  medPTOTRSAMT.Caption = "金额";
   medPTOTRSAMT.DataField = "TRSAMT";
-  medPTOTRSAMT.SetTextType(ttCurrency);
-  medPTOTRSAMT.TextFormat().IntLength = 13;
-  medPTOTRSAMT.TextFormat().DecLength = 2;
   medPTOTRSAMT.TextFormat().MaxLength = 17;
-  medPTOTRSAMT.CanBeEmpty = false;
-  medPTOTRSAMT.EmptyOption = epDisplayAsterisk;
+  Require(medPTOTRSAMT);
   // The usage is the text the payee reads, typed or taken from the list.
   SetUpBox(cbxUsage, "TRSUSE", nullptr, true);
   cbxUsage.SetShowType(TComboShowType::Text);
@@ -198,12 +201,16 @@ void TPaymentFrm::SetUpControls() {
 
   SetUpBox(cbxOPRMOD, "OPRMOD", nullptr, true);
   SetUpBox(cbxTRASTY, "TRASTY", nullptr);
-  SetUpEdit(edtIntDat, "edtIntDat", "起息日", "INTDAT", ttDate, 0);
-  SetUpEdit(dtEPTDAT, "dtEPTDAT", "期望日期", "EPTDAT", ttDate, 0);
-  SetUpEdit(dtEPTTIM, "dtEPTTIM", "期望时间", "EPTTIM", ttTime, 0);
+  edtIntDat.DataField = "INTDAT";
+  edtIntDat.SetTextType(ttDate);
+  dtEPTDAT.DataField = "EPTDAT";
+  dtEPTDAT.SetTextType(ttDate);
+  dtEPTTIM.DataField = "EPTTIM";
+  dtEPTTIM.SetTextType(ttTime);
   SetUpBox(cbxTrsCat, "TRSCAT", "APTRSCTG");
   SetUpBox(cbxBusType, "BUSTYP", "APEXPBUS");
-  SetUpEdit(dtExpFd1, "dtExpFd1", "立案时间", "EXPFD1", ttDate, 0);
+  dtExpFd1.DataField = "EXPFD1";
+  dtExpFd1.SetTextType(ttDate);
   SetUpBox(cbxExpFd2, "EXPFD2", "APREVTYP");
   SetUpBox(cbxExpFd3, "EXPFD3", "APBILFLG");
 
@@ -213,8 +220,6 @@ void TPaymentFrm::SetUpControls() {
   btnAutoBnkPrm.SetHint("自动匹配");
   lvThirdPart.SetHint("双击选中收方客户");
   lblEptHint.SetHint("期望日期和时间只对直连提交的业务有效!");
-  edPTOREVEML.Caption = "电子邮件(用于通知)";
-  edPTOREVMOB.Caption = "手机号(用于通知)";
 
   lvThirdPart.Title = "收方客户";
   lvThirdPart.SetColumns(kThirdPartKeys,
@@ -297,7 +302,7 @@ void TPaymentFrm::Arrange() {
   // Shown only when a rule or a choice asks for them.
   lvThirdPart.SetVisible(false);
   lvBankName.SetVisible(false);
-  pnlEntry.NodeOf(edInnerAccount)->SetVisible(false);
+  edInnerAccount.SetVisible(false);
   btnInnerActHelp.SetVisible(false);
   cbxTRASTY.SetVisible(false);
   cbxCRSITF.SetVisible(false);
@@ -344,15 +349,14 @@ void TPaymentFrm::InitCapitalPlan() {
   const QLString planType = ModuleSysParamSource().SysParamValue("APCAPPLN", "PLANTYPE").Trim();
   planCombo_ = planInUse_ && planType == "0";
   const bool canBeEmpty = IsFlag("APCAPPLN", "CANEMPTY");
-  auto* planNode = pnlEntry.NodeOf(edRATCOD);
-  planNode->SetVisible(planInUse_ && !planCombo_);
+  edRATCOD.SetVisible(planInUse_ && !planCombo_);
   btnPlnHelp.SetVisible(planInUse_ && !planCombo_);
   btnPlnClear.SetVisible(planInUse_ && !planCombo_);
   cbxRATCOD.SetVisible(planCombo_);
-  edRATCOD.CanBeEmpty = canBeEmpty;
+  edRATCOD.SetCanBeEmpty(canBeEmpty);
   // Without the combo the read-only field carries the requirement; the
   // combo then only offers the items to choose from.
-  cbxRATCOD.CanBeEmpty = planCombo_ ? canBeEmpty : true;
+  cbxRATCOD.SetCanBeEmpty(planCombo_ ? canBeEmpty : true);
   if (planCombo_) PublicMethod().InitCapitalPlanCbx(cbxRATCOD, QLString());
 }
 
@@ -378,7 +382,6 @@ void TPaymentFrm::cbxRATCODChange() {
   plan_["ITMNBR"] = cbxRATCOD.Key();
   plan_["ITMNAM"] = cbxRATCOD.Value();
   edRATCOD.SetText(cbxRATCOD.Value() + " (" + cbxRATCOD.Key() + ")");
-  pnlEntry.NodeOf(edRATCOD)->Notify(TControlProperty::Text);
   cbxRATCOD.SetVisible(false);
 }
 
@@ -394,18 +397,16 @@ void TPaymentFrm::cbxPayModChange() {
   ApplyControlInfo();
   const QLString payType = PayType();
   if (payType == "202") {
-    edPTOREFNBR.CanBeEmpty = !IsFlag("APCENFLG", "REFNEED");
+    edPTOREFNBR.SetCanBeEmpty(!IsFlag("APCENFLG", "REFNEED"));
     ShowInnerAccount(IsFlag("APINNPAY", "ISINNPAY"));
   } else {
-    edPTOREFNBR.CanBeEmpty = true;
+    edPTOREFNBR.SetCanBeEmpty(true);
     ShowInnerAccount(false);
   }
-  pnlEntry.NodeOf(edPTOREFNBR)->Notify(TControlProperty::Everything);
   if (payType == "206") {
-    pnlEntry.NodeOf(edtIntDat)->Edit().SetText(AccountingDate());
+    edtIntDat.SetText(AccountingDate());
     dtEPTDAT.SetText(QLString());
     dtEPTTIM.SetText(QLString());
-    for (TQLEdit* edit : {&edtIntDat, &dtEPTDAT, &dtEPTTIM}) pnlEntry.NodeOf(*edit)->Notify(TControlProperty::Text);
   }
   FillParameterBox(cbxRevTyp, payType == "204" ? "APRECTP2" : "APRECTYP");
   RebuildHelpPage();
@@ -434,12 +435,9 @@ void TPaymentFrm::ApplyControlInfo() {
 }
 
 void TPaymentFrm::ShowInnerAccount(bool show) {
-  pnlEntry.NodeOf(edInnerAccount)->SetVisible(show);
+  edInnerAccount.SetVisible(show);
   btnInnerActHelp.SetVisible(show);
-  if (!show) {
-    edInnerAccount.SetText(QLString());
-    pnlEntry.NodeOf(edInnerAccount)->Notify(TControlProperty::Text);
-  }
+  if (!show) edInnerAccount.SetText(QLString());
 }
 
 void TPaymentFrm::RebuildHelpPage() {
@@ -457,7 +455,7 @@ void TPaymentFrm::RebuildHelpPage() {
   if (cbPAYSON.Visible()) values["PAYSON"] = words({"APPAY11"});
   if (cbxCTYFLG.Visible()) values["CTYFLG"] = words({"APPAY18"});
   values["REVACC"] = words({"APPAY01", "APPAY02", "APPAY25"});
-  if (edBRDNBR.Visible) values["BRDNBR"] = words({"APPAY12"});
+  if (edBRDNBR.Visible()) values["BRDNBR"] = words({"APPAY12"});
   values["TRSUSE"] = words({"APPAY14", "APPAY15"});
   if (cbxRevTyp.Visible()) values["REVTYP"] = words({"APPAY16", "APPAY28"});
   if (cbxTrsCat.Visible()) values["TRSCAT"] = words({"APPAY17"});
@@ -537,11 +535,11 @@ void TPaymentFrm::QueryPayerAccount() {
 
 void TPaymentFrm::edInnerAccountExit() {
   const QLString account = edInnerAccount.Text().Trim();
-  pnlEntry.NodeOf(edInnerAccount)->SetHint(QLString());
-  if (account.empty() || !edInnerAccount.Visible) return;
+  edInnerAccount.SetHint(QLString());
+  if (account.empty() || !edInnerAccount.Visible()) return;
   try {
     const QLProperty inner = PublicMethod().GetInnerAccInfo(account, PaymentUseCode(PayType()));
-    pnlEntry.NodeOf(edInnerAccount)->SetHint(inner.GetValue("ACTNAM"));
+    edInnerAccount.SetHint(inner.GetValue("ACTNAM"));
   } catch (const TException& e) {
     ShowErrorText(e.Message);
   }
@@ -589,7 +587,7 @@ void TPaymentFrm::RebuildTransferMethods() {
     cbxTRASTY.SetItems(std::move(items));
   }
   cbxTRASTY.SetVisible(shown);
-  cbxTRASTY.CanBeEmpty = !shown;
+  cbxTRASTY.SetCanBeEmpty(!shown);
   if (shown && cbxTRASTY.ItemIndex() < 0 && cbxTRASTY.Count() > 0) cbxTRASTY.SetItemIndex(0);
 }
 
@@ -617,7 +615,7 @@ void TPaymentFrm::AddPayeeMatch(const TPayeeMatch& match) {
 
 bool TPaymentFrm::PayeeTyping() {
   const TQLControl* at = ActiveControl();
-  return at != nullptr && (at == pnlEntry.NodeOf(edPTOREVACC) || at == pnlEntry.NodeOf(edPTOREVNAM));
+  return at == &edPTOREVACC || at == &edPTOREVNAM;
 }
 
 void TPaymentFrm::PayeeLookupFinished(int matches) {
@@ -636,8 +634,7 @@ void TPaymentFrm::edPTOREVACCExit() {
     if (PayType() == "204" && cbxRevTyp.Key() == "3") {
       // An inner transfer: the payee is one of the inner accounts.
       QLProperty inner = PublicMethod().GetInnerAccInfo(account, PaymentUseCode("204"));
-      pnlEntry.NodeOf(edPTOREVNAM)->Edit().SetText(inner.GetValue("ACTNAM"));
-      pnlEntry.NodeOf(edPTOREVNAM)->Notify(TControlProperty::Text);
+      edPTOREVNAM.SetText(inner.GetValue("ACTNAM"));
     } else {
       QLProperty query;
       query["OTHACC"] = account;
@@ -668,10 +665,7 @@ void TPaymentFrm::lvThirdPartDblClick() {
 
 void TPaymentFrm::FillPayee(const QLProperty& payee) {
   filling_ = true;
-  auto put = [this](TQLEdit& edit, const QLString& value) {
-    edit.SetText(value);
-    pnlEntry.NodeOf(edit)->Notify(TControlProperty::Text);
-  };
+  auto put = [](TQLEdit& edit, const QLString& value) { edit.SetText(value); };
   put(edPTOREVACC, payee.GetValue("OTHACC"));
   put(edPTOREVNAM, payee.GetValue("OTHNAM"));
   put(edREVBNK, payee.GetValue("OTHBNK"));
@@ -725,7 +719,6 @@ void TPaymentFrm::edBRDNBRExit() {
   cbxPTOREVPRVChange();
   if (!cbxPTOREVCIT.SelectKey(branch.GetValue("CTYCOD").Trim())) cbxPTOREVCIT.SetText(branch.GetValue("CTYCOD"));
   edREVBNK.SetText(branch.GetValue("WHLNAM"));
-  pnlEntry.NodeOf(edREVBNK)->Notify(TControlProperty::Text);
   payeeBankNumber_ = branch.GetValue("BNKNBR");
 }
 
@@ -760,10 +753,8 @@ void TPaymentFrm::lvBankNameDblClick() {
   if (row < 0) return;
   const QLProperty bank = lvBankName.Row(row);
   edREVBNK.SetText(bank.GetValue("WHLNAM"));
-  pnlEntry.NodeOf(edREVBNK)->Notify(TControlProperty::Text);
   filling_ = true;
   edBRDNBR.SetText(bank.GetValue("BRDNBR"));
-  pnlEntry.NodeOf(edBRDNBR)->Notify(TControlProperty::Text);
   if (cbxPTOREVPRV.SelectKey(bank.GetValue("PVCCOD").Trim())) {
     filling_ = false;
     cbxPTOREVPRVChange();
@@ -784,7 +775,6 @@ void TPaymentFrm::btnBrdNbrHelpClick() {
     return;
   }
   edBRDNBR.SetText(branches[0].GetValue("BRDNBR"));
-  pnlEntry.NodeOf(edBRDNBR)->Notify(TControlProperty::Text);
   if (edBRDNBR.CheckSelf()) edBRDNBRExit();
 }
 
@@ -812,7 +802,6 @@ void TPaymentFrm::btnPayAccHelpClick() {
     return;
   }
   edPTOBNKIAC.SetText(accounts[0].GetValue("BACNBR"));
-  pnlEntry.NodeOf(edPTOBNKIAC)->Notify(TControlProperty::Text);
   payerAccount_.clear();
   payerAccount_["BACNBR"] = accounts[0].GetValue("BACNBR");
   payerAccount_["ACTSEQ"] = accounts[0].GetValue("ACTSEQ");
@@ -856,7 +845,6 @@ void TPaymentFrm::btnInnerActHelpClick() {
     return;
   }
   edInnerAccount.SetText(accounts[0].GetValue("ACTNBR"));
-  pnlEntry.NodeOf(edInnerAccount)->Notify(TControlProperty::Text);
 }
 
 void TPaymentFrm::btnViewClick() {
@@ -869,7 +857,6 @@ void TPaymentFrm::btnViewClick() {
 void TPaymentFrm::btnPlnClearClick() {
   plan_.clear();
   edRATCOD.SetText(QLString());
-  pnlEntry.NodeOf(edRATCOD)->Notify(TControlProperty::Text);
 }
 
 void TPaymentFrm::btnHelpClick() {
@@ -899,7 +886,7 @@ QLProperty TPaymentFrm::BuildRecord() const {
   r["PAYTYP"] = cbxPTOPAYTYP.Key();
   r["C_PAYTYP"] = cbxPTOPAYTYP.Value();
   r["CLTACC"] = edPTOBNKIAC.Text().Trim();
-  r["INNACC"] = edInnerAccount.Visible ? edInnerAccount.Text().Trim() : QLString();
+  r["INNACC"] = edInnerAccount.Visible() ? edInnerAccount.Text().Trim() : QLString();
   r["REFNBR"] = edPTOREFNBR.Text().Trim();
   r["CCYNBR"] = payer("CCYNBR");
   r["ACTSEQ"] = payer("ACTSEQ");
@@ -917,7 +904,7 @@ QLProperty TPaymentFrm::BuildRecord() const {
   r["REVCIT"] = cbxPTOREVCIT.Value();
   r["BNKPRM"] = cbxBNKPRM.Key();
   r["REVARE"] = cbxBNKPRM.Value();
-  r["BRDNBR"] = edBRDNBR.Visible ? edBRDNBR.Text().Trim() : QLString();
+  r["BRDNBR"] = edBRDNBR.Visible() ? edBRDNBR.Text().Trim() : QLString();
   r["CTYFLG"] = cbxCTYFLG.Key();
   r["PAYSON"] = cbPAYSON.FlagText();
   r["OPRMOD"] = cbxOPRMOD.Key();
@@ -964,10 +951,7 @@ QLProperty TPaymentFrm::BuildRecord() const {
 
 void TPaymentFrm::FillFromRecord(const QLProperty& record) {
   filling_ = true;
-  auto put = [this](TQLEdit& edit, const QLString& value) {
-    edit.SetText(value);
-    pnlEntry.NodeOf(edit)->Notify(TControlProperty::Text);
-  };
+  auto put = [](TQLEdit& edit, const QLString& value) { edit.SetText(value); };
   auto choose = [](TQLComboBox& box, const QLString& value) {
     if (!box.SelectKey(value.Trim()) && !value.Trim().empty()) box.SetText(value);
   };
@@ -980,7 +964,7 @@ void TPaymentFrm::FillFromRecord(const QLProperty& record) {
   put(edPTOBNKIAC, record.GetValue("CLTACC"));
   payerAccount_.clear();
   for (const char* key : {"CCYNBR", "ACTSEQ", "CLTNBR"}) payerAccount_[key] = record.GetValue(key);
-  if (edInnerAccount.Visible) put(edInnerAccount, record.GetValue("INNACC"));
+  if (edInnerAccount.Visible()) put(edInnerAccount, record.GetValue("INNACC"));
   put(edPTOREFNBR, record.GetValue("REFNBR"));
   put(medPTOTRSAMT, record.GetValue("TRSAMT"));
   medPTOTRSAMT.CheckSelf();
@@ -1060,7 +1044,7 @@ void TPaymentFrm::CheckPayment() {
 
   TPaymentDates dates;
   dates.PayType = PayType();
-  dates.InnerAccountGiven = edInnerAccount.Visible && !edInnerAccount.Text().Trim().empty();
+  dates.InnerAccountGiven = edInnerAccount.Visible() && !edInnerAccount.Text().Trim().empty();
   dates.ValueDate = edtIntDat.Text();
   dates.ExpectedDate = dtEPTDAT.Text();
   dates.ExpectedTime = dtEPTTIM.Text();
@@ -1072,7 +1056,7 @@ void TPaymentFrm::CheckPayment() {
   }
   error = CheckUrgentSameCity(cbPAYSON.Checked(), cbxCTYFLG.Key(), cbxBNKTYP.Key(), edBRDNBR.Text());
   if (!error.empty()) {
-    if (edBRDNBR.Visible && edBRDNBR.Enabled) FocusControl(edBRDNBR);
+    if (edBRDNBR.Visible() && edBRDNBR.Enabled()) FocusControl(edBRDNBR);
     throw TException(error);
   }
   error = CheckExpectedDate(dates);
@@ -1203,10 +1187,8 @@ void TPaymentFrm::ClearForNext() {
   filling_ = true;
   pnlEntry.ForEachDescendant([](TQLControl& control) {
     if (control.Kind() == TControlKind::Edit || control.Kind() == TControlKind::MoneyEdit ||
-        control.Kind() == TControlKind::ComboBox) {
+        control.Kind() == TControlKind::ComboBox)
       control.ClearText();
-      control.Notify(TControlProperty::Everything);
-    }
   });
   for (TQLCheckBox* box : {&cbPAYSON, &cbOrnTtn, &cbGrdFlg, &cbxCRSITF}) box->SetChecked(false);
   cbSAVFLG.SetChecked(true);
@@ -1227,16 +1209,12 @@ void TPaymentFrm::ClearForNext() {
   // The next payment leaves from the same payer.
   filling_ = true;
   edPTOBNKIAC.SetText(payer);
-  pnlEntry.NodeOf(edPTOBNKIAC)->Notify(TControlProperty::Text);
-  if (edInnerAccount.Visible) {
-    edInnerAccount.SetText(inner);
-    pnlEntry.NodeOf(edInnerAccount)->Notify(TControlProperty::Text);
-  }
+  if (edInnerAccount.Visible()) edInnerAccount.SetText(inner);
   filling_ = false;
   payerAccount_ = payerAccount;
   payerBankType_.clear();  // re-checked: the account's details are asked again
   if (!payer.Trim().empty()) QueryPayerAccount();
-  if (edInnerAccount.Visible && !inner.Trim().empty()) edInnerAccountExit();
+  if (edInnerAccount.Visible() && !inner.Trim().empty()) edInnerAccountExit();
   RebuildPayChannels();
 }
 
@@ -1250,9 +1228,7 @@ void TPaymentFrm::btnDelListClick() {
   if (mode_ == TPaymentMode::Entry) {
     // The initial state: no payer either.
     edPTOBNKIAC.SetText(QLString());
-    pnlEntry.NodeOf(edPTOBNKIAC)->Notify(TControlProperty::Text);
     edInnerAccount.SetText(QLString());
-    pnlEntry.NodeOf(edInnerAccount)->Notify(TControlProperty::Text);
     QueryPayerAccount();
   }
 }

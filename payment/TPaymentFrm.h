@@ -50,24 +50,24 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   TQLGroupBox gbPayer{"gbPayer", "付款方"};
   TQLComboBox cbxPayMod{"cbxPayMod", "支付类型"};
   TQLComboBox cbxPTOPAYTYP{"cbxPTOPAYTYP", "结算方式"};
-  TQLEdit edPTOBNKIAC;
+  TQLEdit edPTOBNKIAC{"edPTOBNKIAC", "付款账号"};
   TQLButton btnPayAccHelp{"btnPayAccHelp", "选择付款账号"};
   TQLButton btnView{"btnView", "查看"};
   TQLLabel lblAccInfo{"lblAccInfo"};
-  TQLEdit edInnerAccount;
+  TQLEdit edInnerAccount{"edInnerAccount", "内部户"};
   TQLButton btnInnerActHelp{"btnInnerActHelp", "选择内部户"};
-  TQLEdit edPTOREFNBR;
-  TQLEdit edRATCOD;
+  TQLEdit edPTOREFNBR{"edPTOREFNBR", "业务参考号"};
+  TQLEdit edRATCOD{"edRATCOD", "资金预算编号"};
   TQLButton btnPlnHelp{"btnPlnHelp", "选择预算"};
   TQLButton btnPlnClear{"btnPlnClear", "清除"};
   TQLComboBox cbxRATCOD{"cbxRATCOD", "预算项"};
 
   TQLGroupBox gbPayee{"gbPayee", "收款方"};
-  TQLEdit edPTOREVACC;
+  TQLEdit edPTOREVACC{"edPTOREVACC", "对方账号"};
   TQLButton btnRevAccHelp{"btnRevAccHelp", "本单位账户"};
   TQLListView lvThirdPart{"lvThirdPart"};
-  TQLEdit edPTOREVNAM;
-  TQLEdit edREVBNK;
+  TQLEdit edPTOREVNAM{"edPTOREVNAM", "对方名称"};
+  TQLEdit edREVBNK{"edREVBNK", "对方开户行"};
   TQLButton btnSearchRevBnk{"btnSearchRevBnk", "查询开户行"};
   TQLListView lvBankName{"lvBankName"};
   TQLComboBox cbxBNKTYP{"cbxBNKTYP", "银行类型"};
@@ -76,17 +76,17 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   TQLComboBox cbxBNKPRM{"cbxBNKPRM", "银行号"};
   TQLButton btnQryBnkPrm{"btnQryBnkPrm", "查询银行号"};
   TQLButton btnAutoBnkPrm{"btnAutoBnkPrm", "自动匹配"};
-  TQLEdit edBRDNBR;
+  TQLEdit edBRDNBR{"edBRDNBR", "联行号"};
   TQLButton btnBrdNbrHelp{"btnBrdNbrHelp", "选择联行号"};
   TQLComboBox cbxCTYFLG{"cbxCTYFLG", "同城"};
   TQLComboBox cbxCopFlg{"cbxCopFlg", "对公对私标志"};
   TQLComboBox cbxRevTyp{"cbxRevTyp", "收方账户类型"};
-  TQLEdit edPTOREVEML;
-  TQLEdit edPTOREVMOB;
+  TQLEdit edPTOREVEML{"edPTOREVEML", "电子邮件(用于通知)"};
+  TQLEdit edPTOREVMOB{"edPTOREVMOB", "手机号(用于通知)"};
   TQLCheckBox cbSAVFLG{"cbSAVFLG", "保存收方信息"};
 
   TQLGroupBox gbAmount{"gbAmount", "金额与用途"};
-  TQLMoneyEdit medPTOTRSAMT;
+  TQLMoneyEdit medPTOTRSAMT{"medPTOTRSAMT", "金额"};
   TQLComboBox cbxUsage{"cbxUsage", "用途"};
   TQLComboBox cbxEXTTX1{"cbxEXTTX1", "摘要"};
 
@@ -96,15 +96,15 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   TQLComboBox cbxTRASTY{"cbxTRASTY", "转账方式"};
   TQLCheckBox cbOrnTtn{"cbOrnTtn", "定向"};
   TQLCheckBox cbGrdFlg{"cbGrdFlg", "落地"};
-  TQLEdit edtIntDat;
-  TQLEdit dtEPTDAT;
-  TQLEdit dtEPTTIM;
+  TQLEdit edtIntDat{"edtIntDat", "起息日"};
+  TQLEdit dtEPTDAT{"dtEPTDAT", "期望日期"};
+  TQLEdit dtEPTTIM{"dtEPTTIM", "期望时间"};
   TQLLabel lblEptHint{"lblEptHint", "期望日期和时间只对直连提交的业务有效!"};
   TQLComboBox cbxTrsCat{"cbxTrsCat", "业务种类"};
   TQLCheckBox cbxCRSITF{"cbxCRSITF", "是否走内转接口"};
   TQLComboBox cbxBusType{"cbxBusType", "子业务类型"};
   TQLPanel pnlInsurance{"pnlInsurance"};
-  TQLEdit dtExpFd1;
+  TQLEdit dtExpFd1{"dtExpFd1", "立案时间"};
   TQLComboBox cbxExpFd2{"cbxExpFd2", "支付对象"};
   TQLComboBox cbxExpFd3{"cbxExpFd3", "回票标志"};
 

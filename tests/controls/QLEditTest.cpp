@@ -82,7 +82,7 @@ TEST(QLEdit, CaretFollowsTypingAndStaysOnCharacterStarts) {
   EXPECT_EQ(field.SelStart(), 4);
   EXPECT_FALSE(field.KeyPress("<"));
   EXPECT_EQ(field.DisplayText(), "张李三");
-  field.ReadOnly = true;
+  field.SetReadOnly(true);
   EXPECT_FALSE(field.KeyPress("王"));
   EXPECT_EQ(field.DisplayText(), "张李三");
 }
@@ -131,7 +131,7 @@ TEST(QLEdit, Pasting) {
     EXPECT_EQ(field.DisplayText(), c.expected);
   }
   TQLEdit readOnly;
-  readOnly.ReadOnly = true;
+  readOnly.SetReadOnly(true);
   EXPECT_FALSE(readOnly.Paste("深圳"));
   EXPECT_EQ(readOnly.DisplayText(), "");
 }

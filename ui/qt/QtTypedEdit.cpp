@@ -49,7 +49,7 @@ int QtPositionOf(const QLString& gbk, int byteOffset) {
 TQtTypedEdit::TQtTypedEdit(TQLEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
   setDragEnabled(false);
   setAcceptDrops(false);
-  setObjectName(ToQt(edit.CtrlName));
+  setObjectName(ToQt(edit.Name()));
   SyncFromModel();
 }
 
@@ -70,7 +70,7 @@ void TQtTypedEdit::SyncFromModel(bool withSelection) {
   }
   setAlignment(QtAlignment(edit_.Alignment()));
   setEchoMode(edit_.PasswordChar() != 0 ? QLineEdit::Password : QLineEdit::Normal);
-  setReadOnly(edit_.ReadOnly);
+  setReadOnly(edit_.ReadOnly());
 }
 
 void TQtTypedEdit::SelectionToModel() {
