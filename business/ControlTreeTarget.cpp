@@ -1,5 +1,6 @@
 #include "business/ControlTreeTarget.h"
 
+#include "business/RecordBinding.h"
 #include "business/SysParamSource.h"
 #include "controls/ComboBox.h"
 #include "controls/QLEdit.h"
@@ -13,12 +14,6 @@ bool NamedForField(const QLString& name, const QLString& field) {
   for (size_t i = 0; i < name.size() - field.size(); ++i)
     if (name[i] < 'a' || name[i] > 'z') return false;
   return true;
-}
-
-QLString BoundField(TQLControl& control) {
-  if (auto* edit = dynamic_cast<TQLEdit*>(&control)) return edit->DataField;
-  if (auto* box = dynamic_cast<TQLComboBox*>(&control)) return box->DataField;
-  return QLString();
 }
 
 void ApplyLimits(TTextFormat& format, const TCtrlState& state) {
@@ -46,7 +41,7 @@ QLStringVector TControlTreeCtrlTarget::ControlsOfField(const QLString& field) {
   QLStringVector names;
   root_.ForEachDescendant([&](TQLControl& control) {
     if (control.Name().empty()) return;
-    if (BoundField(control) == field || NamedForField(control.Name(), field)) names.push_back(control.Name());
+    if (BoundKeyOf(control) == field || NamedForField(control.Name(), field)) names.push_back(control.Name());
   });
   return names;
 }

@@ -35,6 +35,10 @@ TSearchOutAccFrm::TSearchOutAccFrm() {
   cbxSTSCOD.SysParameter = "AMSTSCOD";
   cbxSTSCOD.DataField = "STSCOD";
 
+  // The query takes the criteria the operator gave.
+  criteria_.OmitEmpty = true;
+  criteria_.Hidden = THiddenField::Omit;
+
   pnlQuery.Add(edCLTNBR);
   pnlQuery.Add(edACTNAM);
   pnlQuery.Add(cbxBNKTYP);
@@ -74,17 +78,9 @@ void TSearchOutAccFrm::LoadAccountTypes() {
 
 QLIniPlus TSearchOutAccFrm::BuildQuery() const {
   QLIniPlus packet;
-  auto put = [&](const char* key, const QLString& value) {
-    if (!value.Trim().empty()) packet.SetValue("ACQRYACTX", key, value.Trim(), 0);
-  };
-  put("BLGBNK", cbxBNKTYP.Key());
-  put("CLTNBR", edCLTNBR.Text());
-  put("ACTNAM", edACTNAM.Text());
-  put("BACTYP", cbxBACTYP.Key());
-  put("CCYNBR", cbxCCYNBR.Key());
-  put("BACNBR", edBACNBR.Text());
-  put("STSCOD", cbxSTSCOD.Key());
-  packet.SetValue("ACQRYACTX", "EXAFLG", "1", 0);
+  QLProperty criteria = criteria_.Build();
+  criteria["EXAFLG"] = "1";
+  packet.SetRecord("ACQRYACTX", criteria, 0);
   packet.SetValue("SYCOMSRCX", "USECOD", UseCode, 0);
   packet.SetValue("ACREASEQZ", "BACNBR", "-1", 0);
   return packet;

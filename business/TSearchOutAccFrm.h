@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Button.h"
 #include "controls/ComboBox.h"
@@ -58,5 +59,6 @@ class KV_EXPORT TSearchOutAccFrm : public TTemplateFrm {
  private:
   void LoadAccountTypes();
 
+  TRecordBinding criteria_{pnlQuery};
   QLProperty selected_;
 };

@@ -5,6 +5,7 @@ list(APPEND KV_BUSINESS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PanelCheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TBaseTemplateFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TTemplateFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordBinding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommonDialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeNames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AccountServices.cpp

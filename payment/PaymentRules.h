@@ -4,6 +4,7 @@
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
+#include "format/DateFormat.h"
 
 // The rules of a payment record that every payment window shares: the
 // account right a pay type is sent under, the dates and lengths checked
@@ -18,12 +19,6 @@ KV_EXPORT QLString PaymentUseCode(const QLString& payType);
 // (GBK: a Chinese character counts 2), else "". `caption` loses a trailing
 // colon. A maximum of 0 or less means no limit.
 KV_EXPORT QLString LengthError(const QLString& text, int maxLength, const QLString& caption);
-
-// A date as "yyyymmdd", from "yyyymmdd" or "yyyy-mm-dd"; other texts come
-// back trimmed and unchanged.
-KV_EXPORT QLString PlainDate(const QLString& date);
-// A date as the record carries it: "yyyy-mm-dd"; an empty date stays empty.
-KV_EXPORT QLString RecordDate(const QLString& date);
 
 // The dates of a payment, checked against the accounting date ("yyyymmdd").
 struct TPaymentDates {

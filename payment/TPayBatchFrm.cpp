@@ -19,6 +19,8 @@
 #include "module/Session.h"
 #include "module/WindowFactory.h"
 #include "payment/PayBatchPlanFrm.h"
+#include "payment/PaymentRecord.h"
+#include "payment/PaymentRules.h"
 #include "payment/TConfirmFrm.h"
 #include "payment/TPaymentFrm.h"
 
@@ -62,12 +64,6 @@ constexpr std::pair<const char*, const char*> kPamKeys[] = {
 constexpr const char* kDefaultPayType = "202";
 constexpr const char* kDefaultChannel = "1";
 constexpr const char* kDefaultUrgent = "N";
-
-QLString UseCodeOf(const QLString& payType) {
-  if (payType == "204") return "AP10";
-  if (payType == "206") return "AP11";
-  return "AP14";
-}
 
 // The message code of a last result "CODE:text".
 QLString ResultCode(const QLString& errmsg) {
@@ -466,8 +462,7 @@ void TPayBatchFrm::btnModPlnClick() {
   if (plans.ShowModal() != IDOK) return;
   const QLProperty& item = plans.Selected();
   for (int row : rows)
-    for (const char* key : {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"})
-      lvResult.SetCell(row, key, item.GetValue(key));
+    for (const char* key : kCapitalPlanKeys) lvResult.SetCell(row, key, item.GetValue(key));
 }
 
 // ---- Submission.
@@ -504,7 +499,7 @@ void TPayBatchFrm::Submit() {
   }
 
   QLIniPlus request;
-  request.SetValue("SYCOMSRCX", "USECOD", UseCodeOf(records.front().GetValue("OPRTYP").Trim()));
+  request.SetValue("SYCOMSRCX", "USECOD", PaymentUseCode(records.front().GetValue("OPRTYP")));
   request.SetSection(kPayments, records);
   const QLIniPlus check = ModuleQLCom().CommString("APCKRPAY", request, kQLComExchangeMode);
 

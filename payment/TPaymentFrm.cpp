@@ -30,8 +30,13 @@ constexpr int kUsageMaxLength = 60;
 // The saved payees as the list shows them.
 constexpr const char* kThirdPartKeys = "OTHACC; OTHNAM; OTHBNK; BNKTYPNM; OTHPVC; OTHCTY; OTHCLT; C_COPFLG; RMKINF";
 
-void SetUpBox(TQLComboBox& box, const char* field, const char* table, bool required = false) {
-  box.DataField = field;
+// A combo box bound to the record: its code under `codeKey`, its text under
+// `textKey` (none when empty), filled from the system-parameter `table`
+// when one is named.
+void SetUpBox(TQLComboBox& box, const char* codeKey, const char* textKey, const char* table = nullptr,
+              bool required = false) {
+  box.DataField = codeKey;
+  box.TextField = textKey;
   if (table != nullptr) box.SysParameter = table;
   box.SetCanBeEmpty(!required);
 }
@@ -56,7 +61,6 @@ bool IsFlag(const QLString& group, const QLString& code) {
 
 // The code of a combo that is shown; the empty text for a hidden one.
 QLString ShownKey(const TQLComboBox& box) { return box.Visible() ? box.Key() : QLString(); }
-QLString ShownValue(const TQLComboBox& box) { return box.Visible() ? box.Value() : QLString(); }
 
 }  // namespace
 
@@ -94,9 +98,8 @@ TPaymentFrm::TPaymentFrm() {
   edPTOREVNAM.OnChange = [this](TQLEdit&) { edPTOREVACCChange(); };
   edBRDNBR.OnExit = [this](TQLEdit&) { edBRDNBRExit(); };
   edInnerAccount.OnExit = [this](TQLEdit&) { DeferExit(&TPaymentFrm::edInnerAccountExit); };
-  cbxPTOREVPRV.OnChange = [this](TQLComboBox&) {
-    if (!filling_) cbxPTOREVPRVChange();
-  };
+  // The cities follow the province, whoever chose it.
+  cbxPTOREVPRV.OnChange = [this](TQLComboBox&) { cbxPTOREVPRVChange(); };
   btnAdd.OnClick = [this](TQLButton&) { btnAddClick(); };
   btnDelList.OnClick = [this](TQLButton&) { btnDelListClick(); };
   btnHelp.OnClick = [this](TQLButton&) { btnHelpClick(); };
@@ -144,8 +147,8 @@ void TPaymentFrm::RunPendingExit() {
 }
 
 void TPaymentFrm::SetUpControls() {
-  SetUpBox(cbxPayMod, "OPRTYP", "APPAYMOD", true);
-  SetUpBox(cbxPTOPAYTYP, "PAYTYP", "APPAYTY2", true);
+  SetUpBox(cbxPayMod, "OPRTYP", "OPRNAM", "APPAYMOD", true);
+  SetUpBox(cbxPTOPAYTYP, "PAYTYP", "C_PAYTYP", "APPAYTY2", true);
   edPTOBNKIAC.DataField = "CLTACC";
   edPTOBNKIAC.SetTextType(ttAccountNo);
   edPTOBNKIAC.TextFormat().MaxLength = 35;
@@ -158,7 +161,7 @@ void TPaymentFrm::SetUpControls() {
   edPTOREFNBR.TextFormat().ContainsChinese = false;
   edRATCOD.DataField = "PLNNBR";
   edRATCOD.SetReadOnly(true);
-  SetUpBox(cbxRATCOD, "ITMNBR", nullptr);
+  SetUpBox(cbxRATCOD, "ITMNBR", "ITMNAM");
 
   edPTOREVACC.DataField = "REVACC";
   edPTOREVACC.SetTextType(ttAccountNo);
@@ -168,51 +171,73 @@ void TPaymentFrm::SetUpControls() {
   edPTOREVNAM.TextFormat().MaxLength = 200;
   edREVBNK.DataField = "REVBNK";
   edREVBNK.TextFormat().MaxLength = 200;
-  SetUpBox(cbxBNKTYP, "BNKTYP", "APBNKTYP", true);
-  SetUpBox(cbxPTOREVPRV, "REVPRV", nullptr);
+  SetUpBox(cbxBNKTYP, "BNKTYP", "C_BNKTYP", "APBNKTYP", true);
+  SetUpBox(cbxPTOREVPRV, "", "REVPRV");  // the province's name
   cbxPTOREVPRV.SetAllowFreeText(true);
-  SetUpBox(cbxPTOREVCIT, "REVCIT", nullptr);
+  SetUpBox(cbxPTOREVCIT, "", "REVCIT");
   cbxPTOREVCIT.SetAllowFreeText(true);
-  SetUpBox(cbxBNKPRM, "BNKPRM", nullptr);
+  SetUpBox(cbxBNKPRM, "BNKPRM", "REVARE");
   edBRDNBR.DataField = "BRDNBR";
   edBRDNBR.SetTextType(ttDigit);
   edBRDNBR.TextFormat().MaxLength = 12;
   edBRDNBR.TextFormat().MinLength = 12;
-  SetUpBox(cbxCTYFLG, "CTYFLG", "APPAYCHL");
-  SetUpBox(cbxCopFlg, "COPFLG", "APCOPFLG");
-  SetUpBox(cbxRevTyp, "REVTYP", nullptr);
+  SetUpBox(cbxCTYFLG, "CTYFLG", "", "APPAYCHL");
+  SetUpBox(cbxCopFlg, "COPFLG", "", "APCOPFLG");
+  SetUpBox(cbxRevTyp, "REVTYP", "C_REVTYP");
   edPTOREVEML.DataField = "REVEML";
   edPTOREVEML.SetTextType(ttEmail);
   edPTOREVMOB.DataField = "REVMOB";
   edPTOREVMOB.SetTextType(ttMobilePhone);
+  cbSAVFLG.DataField = "SAVFLG";
   cbSAVFLG.SetChecked(true);
 
   medPTOTRSAMT.DataField = "TRSAMT";
   medPTOTRSAMT.TextFormat().MaxLength = 17;
   Require(medPTOTRSAMT);
   // The usage is the text the payee reads, typed or taken from the list.
-  SetUpBox(cbxUsage, "TRSUSE", nullptr, true);
+  SetUpBox(cbxUsage, "", "TRSUSE", nullptr, true);
   cbxUsage.SetShowType(TComboShowType::Text);
   cbxUsage.SetAllowFreeText(true);
-  SetUpBox(cbxEXTTX1, "EXTTX1", nullptr);
+  SetUpBox(cbxEXTTX1, "", "EXTTX1");
   cbxEXTTX1.SetShowType(TComboShowType::Text);
   cbxEXTTX1.SetAllowFreeText(true);
   cbxEXTTX1.TextFormat.MaxLength = kUsageMaxLength;
 
-  SetUpBox(cbxOPRMOD, "OPRMOD", nullptr, true);
-  SetUpBox(cbxTRASTY, "TRASTY", nullptr);
+  SetUpBox(cbxOPRMOD, "OPRMOD", "C_OPRMOD", nullptr, true);
+  cbPAYSON.DataField = "PAYSON";
+  SetUpBox(cbxTRASTY, "TRASTY", "C_TRASTY");
+  cbOrnTtn.DataField = "ORNTTN";
+  cbGrdFlg.DataField = "GRDFLG";
   edtIntDat.DataField = "INTDAT";
   edtIntDat.SetTextType(ttDate);
   dtEPTDAT.DataField = "EPTDAT";
   dtEPTDAT.SetTextType(ttDate);
   dtEPTTIM.DataField = "EPTTIM";
   dtEPTTIM.SetTextType(ttTime);
-  SetUpBox(cbxTrsCat, "TRSCAT", "APTRSCTG");
-  SetUpBox(cbxBusType, "BUSTYP", "APEXPBUS");
+  SetUpBox(cbxTrsCat, "TRSCAT", "C_TRSCAT", "APTRSCTG");
+  cbxCRSITF.DataField = "CRSITF";
+  SetUpBox(cbxBusType, "BUSTYP", "C_BUSTYP", "APEXPBUS");
   dtExpFd1.DataField = "EXPFD1";
   dtExpFd1.SetTextType(ttDate);
-  SetUpBox(cbxExpFd2, "EXPFD2", "APREVTYP");
-  SetUpBox(cbxExpFd3, "EXPFD3", "APBILFLG");
+  SetUpBox(cbxExpFd2, "EXPFD2", "C_EXPFD2", "APREVTYP");
+  SetUpBox(cbxExpFd3, "EXPFD3", "C_EXPFD3", "APBILFLG");
+
+  // The record. The plan field shows the plan item, whose keys the record
+  // keeps itself; the plan combo box is a field only where it chooses the
+  // item (InitCapitalPlan). What the window hides by its own choice (the
+  // inner account, the transfer method, the insurance panel ...) carries
+  // nothing; a field hidden by a control-info rule keeps its value.
+  binding_.SetBound(edRATCOD, false);
+  binding_.SetBound(cbxRATCOD, false);
+  for (const TQLControl* hidden : std::initializer_list<const TQLControl*>{
+           &edInnerAccount, &edBRDNBR, &cbxRevTyp, &cbxTRASTY, &cbxTrsCat, &cbxCRSITF, &pnlInsurance})
+    binding_.SetHidden(*hidden, THiddenField::Empty);
+  binding_.SetDefault(cbxPayMod, kDefaultPayType);
+  binding_.SetDefault(cbxBusType, "0");
+  binding_.SetDefault(cbSAVFLG, "Y");
+  // A stored payment's own channel and bank number stay offered.
+  binding_.SetAddsRecordItem(cbxOPRMOD, true);
+  binding_.SetAddsRecordItem(cbxBNKPRM, true);
 
   webPayInfo.SetReadOnly(true);
   btnView.SetHint("查看已经办业务");
@@ -312,7 +337,7 @@ void TPaymentFrm::Arrange() {
 void TPaymentFrm::SetOpener(TPaymentMode mode, QLHandle opener, const QLProperty& record) {
   mode_ = mode;
   opener_ = opener;
-  openerRecord_ = record;
+  payment_.Open(mode, record);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,8 +358,8 @@ void TPaymentFrm::InitFormData() {
     ShowErrorText(e.Message);
   }
   RebuildPayChannels();
-  if (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) {
-    FillFromRecord(openerRecord_);
+  if (payment_.Changes()) {
+    FillFromRecord(payment_.Opened());
   } else {
     filling_ = true;
     cbxPayMod.SelectKey(kDefaultPayType);
@@ -345,23 +370,24 @@ void TPaymentFrm::InitFormData() {
 }
 
 void TPaymentFrm::InitCapitalPlan() {
-  planInUse_ = IsFlag("APCAPPLN", "HASOPR");
+  payment_.PlanInUse = IsFlag("APCAPPLN", "HASOPR");
   const QLString planType = ModuleSysParamSource().SysParamValue("APCAPPLN", "PLANTYPE").Trim();
-  planCombo_ = planInUse_ && planType == "0";
+  payment_.PlanCombo = payment_.PlanInUse && planType == "0";
   const bool canBeEmpty = IsFlag("APCAPPLN", "CANEMPTY");
-  edRATCOD.SetVisible(planInUse_ && !planCombo_);
-  btnPlnHelp.SetVisible(planInUse_ && !planCombo_);
-  btnPlnClear.SetVisible(planInUse_ && !planCombo_);
-  cbxRATCOD.SetVisible(planCombo_);
+  edRATCOD.SetVisible(payment_.PlanInUse && !payment_.PlanCombo);
+  btnPlnHelp.SetVisible(payment_.PlanInUse && !payment_.PlanCombo);
+  btnPlnClear.SetVisible(payment_.PlanInUse && !payment_.PlanCombo);
+  cbxRATCOD.SetVisible(payment_.PlanCombo);
   edRATCOD.SetCanBeEmpty(canBeEmpty);
   // Without the combo the read-only field carries the requirement; the
   // combo then only offers the items to choose from.
-  cbxRATCOD.SetCanBeEmpty(planCombo_ ? canBeEmpty : true);
-  if (planCombo_) PublicMethod().InitCapitalPlanCbx(cbxRATCOD, QLString());
+  cbxRATCOD.SetCanBeEmpty(payment_.PlanCombo ? canBeEmpty : true);
+  binding_.SetBound(cbxRATCOD, payment_.PlanCombo);
+  if (payment_.PlanCombo) PublicMethod().InitCapitalPlanCbx(cbxRATCOD, QLString());
 }
 
 void TPaymentFrm::btnPlnHelpClick() {
-  QLString customer = payerAccount_.GetValue("CLTNBR");
+  QLString customer = payment_.Payer.GetValue("CLTNBR");
   if (customer.empty()) customer = GetSessionValue("CorpInfo.CltNbr");
   QLProperty planItems;
   try {
@@ -377,11 +403,9 @@ void TPaymentFrm::btnPlnHelpClick() {
 }
 
 void TPaymentFrm::cbxRATCODChange() {
-  if (planCombo_ || filling_ || cbxRATCOD.ItemIndex() < 0) return;
-  plan_.clear();
-  plan_["ITMNBR"] = cbxRATCOD.Key();
-  plan_["ITMNAM"] = cbxRATCOD.Value();
-  edRATCOD.SetText(cbxRATCOD.Value() + " (" + cbxRATCOD.Key() + ")");
+  if (payment_.PlanCombo || filling_ || cbxRATCOD.ItemIndex() < 0) return;
+  payment_.ChoosePlanItem(cbxRATCOD.Key(), cbxRATCOD.Value());
+  edRATCOD.SetText(payment_.PlanText());
   cbxRATCOD.SetVisible(false);
 }
 
@@ -476,38 +500,38 @@ void TPaymentFrm::Status(const QLString& code) { StatusBar.SetPanelText(1, code.
 void TPaymentFrm::QueryPayerAccount() {
   const QLString account = edPTOBNKIAC.Text().Trim();
   if (account.empty()) {
-    payerAccount_.clear();
+    payment_.Payer.clear();
     bankConfig_.clear();
     payerBankType_.clear();
     lblAccInfo.SetCaption(QLString());
     return;
   }
-  if (account == payerAccount_.GetValue("BACNBR") && !payerBankType_.empty()) return;
+  if (account == payment_.Payer.GetValue("BACNBR") && !payerBankType_.empty()) return;
   try {
     QLProperty request;
     request["BACNBR"] = account;
-    request["ACTSEQ"] = payerAccount_.GetValue("BACNBR") == account ? payerAccount_.GetValue("ACTSEQ") : QLString();
+    request["ACTSEQ"] = payment_.Payer.GetValue("BACNBR") == account ? payment_.Payer.GetValue("ACTSEQ") : QLString();
     request["QRYFLG"] = "Y";
     QLProperty details;
     CommQueryRecord("ACBNKQYR", "ACBNKQYRX", "ACBNKQYRZ", request, details);
     if (details.empty()) throw TException("APPUB11");
     if (details.GetValue("BACNBR").empty()) details["BACNBR"] = account;
-    payerAccount_ = details;
+    payment_.Payer = details;
   } catch (const TException& e) {
-    payerAccount_.clear();
+    payment_.Payer.clear();
     payerBankType_.clear();
     lblAccInfo.SetCaption(QLString());
     ShowErrorText(e.Message);
     return;
   }
-  payerBankType_ = payerAccount_.GetValue("BLGBNK").Trim();
-  const QLString currency = payerAccount_.GetValue("CCYNBR");
-  QLString bank = payerAccount_.GetValue("OPNBNK");
-  if (bank.empty()) bank = payerAccount_.GetValue("BNKNAM");
-  lblAccInfo.SetCaption(payerAccount_.GetValue("ACTNAM") + "  " + bank + "  " + Words("APSPI10") + ": " +
+  payerBankType_ = payment_.Payer.GetValue("BLGBNK").Trim();
+  const QLString currency = payment_.Payer.GetValue("CCYNBR");
+  QLString bank = payment_.Payer.GetValue("OPNBNK");
+  if (bank.empty()) bank = payment_.Payer.GetValue("BNKNAM");
+  lblAccInfo.SetCaption(payment_.Payer.GetValue("ACTNAM") + "  " + bank + "  " + Words("APSPI10") + ": " +
                         ModuleSysParamSource().CurrencySign(currency) +
-                        CurrencyToStrF(payerAccount_.GetValue("AVLBAL")) + "  " + Words("APSPI11") + ": " +
-                        payerAccount_.GetValue("LUPDAT") + " " + payerAccount_.GetValue("LUPTIM"));
+                        CurrencyToStrF(payment_.Payer.GetValue("AVLBAL")) + "  " + Words("APSPI11") + ": " +
+                        payment_.Payer.GetValue("LUPDAT") + " " + payment_.Payer.GetValue("LUPTIM"));
   if (!currency.empty()) medPTOTRSAMT.SetMoneyName(currency);
 
   // The bank's own settings for the account: what it offers beyond the
@@ -517,7 +541,7 @@ void TPaymentFrm::QueryPayerAccount() {
   try {
     QLProperty request;
     request["ACTNBR"] = account;
-    request["ACTSEQ"] = payerAccount_.GetValue("ACTSEQ");
+    request["ACTSEQ"] = payment_.Payer.GetValue("ACTSEQ");
     QLPropertyVector settings;
     CommQuerySection("ACBNKCFG", "ACBNKCFGX", "ACBNKCFGY", request, settings);
     for (const QLProperty& setting : settings)
@@ -551,8 +575,8 @@ void TPaymentFrm::RebuildPayChannels() {
   // the account's BCPFLG), online banking ("2") not for an account of no
   // banking version (VERSON "0").
   QLString direct = bankConfig_.GetValue("DIRECT").Trim().UpperCase();
-  if (direct.empty()) direct = payerAccount_.GetValue("BCPFLG").Trim().UpperCase();
-  const QLString version = payerAccount_.GetValue("VERSON").Trim();
+  if (direct.empty()) direct = payment_.Payer.GetValue("BCPFLG").Trim().UpperCase();
+  const QLString version = payment_.Payer.GetValue("VERSON").Trim();
   std::vector<TComboItem> items;
   for (const QLProperty& param : ModuleSysParamSource().SysParamAll("APOPRMOD")) {
     const QLString code = param.GetValue("PamPamSub").Trim();
@@ -575,12 +599,12 @@ void TPaymentFrm::RebuildTransferMethods() {
     group = "APTRAST1";
     if (bank == "CCB") group = "APTRAST3";
     if (bank == "HXB") group = "APTRAST4";
-    if (bank == "ZKC") group = IsFlagSet(payerAccount_.GetValue("BCPFLG")) ? "APTRAST5" : "APTRAST2";
+    if (bank == "ZKC") group = IsFlagSet(payment_.Payer.GetValue("BCPFLG")) ? "APTRAST5" : "APTRAST2";
   }
   FillParameterBox(cbxTRASTY, group);
   // An account that records the interbank number keeps to the ordinary and
   // real-time methods, the ones that carry it.
-  if (IsFlagSet(payerAccount_.GetValue("RCDBRD"))) {
+  if (IsFlagSet(payment_.Payer.GetValue("RCDBRD"))) {
     std::vector<TComboItem> items;
     for (const TComboItem& item : cbxTRASTY.Items())
       if (item.Key == "0" || item.Key == "1") items.push_back(item);
@@ -672,16 +696,13 @@ void TPaymentFrm::FillPayee(const QLProperty& payee) {
   if (!payee.GetValue("BNKTYP").empty()) cbxBNKTYP.SelectKey(payee.GetValue("BNKTYP").Trim());
   const QLString province = payee.GetValue("OTHPVC").Trim();
   if (!cbxPTOREVPRV.SelectKey(province)) cbxPTOREVPRV.SetText(province);
-  filling_ = false;
-  cbxPTOREVPRVChange();
-  filling_ = true;
   const QLString city = payee.GetValue("OTHCTY").Trim();
   if (!cbxPTOREVCIT.SelectKey(city)) cbxPTOREVCIT.SetText(city);
   put(edBRDNBR, payee.GetValue("BRDNBR"));
   if (!payee.GetValue("COPFLG").empty()) cbxCopFlg.SelectKey(payee.GetValue("COPFLG").Trim());
   put(edPTOREVEML, payee.GetValue("OTHEML"));
   put(edPTOREVMOB, payee.GetValue("OTHPHN"));
-  payeeSequence_ = payee.GetValue("ACTSEQ");
+  payment_.PayeeSequence = payee.GetValue("ACTSEQ");
   payeeClient_ = payee.GetValue("OTHCLT");
   filling_ = false;
 }
@@ -713,10 +734,7 @@ void TPaymentFrm::edBRDNBRExit() {
     return;
   }
   const QLProperty& branch = branches[0];
-  filling_ = true;
   if (!cbxPTOREVPRV.SelectKey(branch.GetValue("PVCCOD").Trim())) cbxPTOREVPRV.SetText(branch.GetValue("PVCCOD"));
-  filling_ = false;
-  cbxPTOREVPRVChange();
   if (!cbxPTOREVCIT.SelectKey(branch.GetValue("CTYCOD").Trim())) cbxPTOREVCIT.SetText(branch.GetValue("CTYCOD"));
   edREVBNK.SetText(branch.GetValue("WHLNAM"));
   payeeBankNumber_ = branch.GetValue("BNKNBR");
@@ -753,14 +771,8 @@ void TPaymentFrm::lvBankNameDblClick() {
   if (row < 0) return;
   const QLProperty bank = lvBankName.Row(row);
   edREVBNK.SetText(bank.GetValue("WHLNAM"));
-  filling_ = true;
   edBRDNBR.SetText(bank.GetValue("BRDNBR"));
-  if (cbxPTOREVPRV.SelectKey(bank.GetValue("PVCCOD").Trim())) {
-    filling_ = false;
-    cbxPTOREVPRVChange();
-    cbxPTOREVCIT.SelectKey(bank.GetValue("CTYCOD").Trim());
-  }
-  filling_ = false;
+  if (cbxPTOREVPRV.SelectKey(bank.GetValue("PVCCOD").Trim())) cbxPTOREVCIT.SelectKey(bank.GetValue("CTYCOD").Trim());
   payeeBankNumber_ = bank.GetValue("BNKNBR");
   lvBankName.SetVisible(false);
 }
@@ -802,9 +814,9 @@ void TPaymentFrm::btnPayAccHelpClick() {
     return;
   }
   edPTOBNKIAC.SetText(accounts[0].GetValue("BACNBR"));
-  payerAccount_.clear();
-  payerAccount_["BACNBR"] = accounts[0].GetValue("BACNBR");
-  payerAccount_["ACTSEQ"] = accounts[0].GetValue("ACTSEQ");
+  payment_.Payer.clear();
+  payment_.Payer["BACNBR"] = accounts[0].GetValue("BACNBR");
+  payment_.Payer["ACTSEQ"] = accounts[0].GetValue("ACTSEQ");
   payerBankType_.clear();
   QueryPayerAccount();
 }
@@ -848,14 +860,14 @@ void TPaymentFrm::btnInnerActHelpClick() {
 }
 
 void TPaymentFrm::btnViewClick() {
-  if (payerAccount_.GetValue("BACNBR").empty()) return;
+  if (payment_.Payer.GetValue("BACNBR").empty()) return;
   if (!IsWindowClassRegistered("TViewTransactions")) return;
-  std::unique_ptr<TWindowModel> view = CreateWindowOfClass("TViewTransactions", payerAccount_.GetValue("BACNBR"));
+  std::unique_ptr<TWindowModel> view = CreateWindowOfClass("TViewTransactions", payment_.Payer.GetValue("BACNBR"));
   if (auto* window = dynamic_cast<TBaseTemplateFrm*>(view.get())) window->ShowModal();
 }
 
 void TPaymentFrm::btnPlnClearClick() {
-  plan_.clear();
+  payment_.Plan.clear();
   edRATCOD.SetText(QLString());
 }
 
@@ -869,162 +881,41 @@ void TPaymentFrm::btnHelpClick() {
 // ---------------------------------------------------------------------------
 // Record
 
+bool TPaymentFrm::OpenersAccount() const {
+  return payment_.Changes() &&
+         edPTOBNKIAC.Text().Trim() == binding_.ValueOf(edPTOBNKIAC, payment_.Opened()).Trim();
+}
+
 QLProperty TPaymentFrm::BuildRecord() const {
   // A record the opener gave keeps its own keys (a batch row's number, a
   // stored business's number); the fields overwrite the rest.
-  QLProperty r = (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) ? openerRecord_ : QLProperty();
-  // The payer's details; the opener's record fills the gaps only for its
-  // own account.
-  const bool openersAccount = (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) &&
-                              edPTOBNKIAC.Text().Trim() == openerRecord_.GetValue("CLTACC").Trim();
-  auto payer = [&](const char* key) {
-    QLString value = payerAccount_.GetValue(key);
-    return value.empty() && openersAccount ? openerRecord_.GetValue(key) : value;
-  };
-  r["OPRTYP"] = cbxPayMod.Key();
-  r["OPRNAM"] = cbxPayMod.Value();
-  r["PAYTYP"] = cbxPTOPAYTYP.Key();
-  r["C_PAYTYP"] = cbxPTOPAYTYP.Value();
-  r["CLTACC"] = edPTOBNKIAC.Text().Trim();
-  r["INNACC"] = edInnerAccount.Visible() ? edInnerAccount.Text().Trim() : QLString();
-  r["REFNBR"] = edPTOREFNBR.Text().Trim();
-  r["CCYNBR"] = payer("CCYNBR");
-  r["ACTSEQ"] = payer("ACTSEQ");
-  r["CLTNBR"] = payer("CLTNBR");
-  r["TRSAMT"] = medPTOTRSAMT.Text().Trim();
-  r["TRSUSE"] = cbxUsage.Text().Trim();
-  r["EXTTX1"] = cbxEXTTX1.Text().Trim();
-  r["REVACC"] = edPTOREVACC.Text().Trim();
-  r["REVNAM"] = edPTOREVNAM.Text().Trim();
-  r["RCTSEQ"] = payeeSequence_;
-  r["REVBNK"] = edREVBNK.Text().Trim();
-  r["BNKTYP"] = cbxBNKTYP.Key();
-  r["C_BNKTYP"] = cbxBNKTYP.Value();
-  r["REVPRV"] = cbxPTOREVPRV.Value();
-  r["REVCIT"] = cbxPTOREVCIT.Value();
-  r["BNKPRM"] = cbxBNKPRM.Key();
-  r["REVARE"] = cbxBNKPRM.Value();
-  r["BRDNBR"] = edBRDNBR.Visible() ? edBRDNBR.Text().Trim() : QLString();
-  r["CTYFLG"] = cbxCTYFLG.Key();
-  r["PAYSON"] = cbPAYSON.FlagText();
-  r["OPRMOD"] = cbxOPRMOD.Key();
-  r["C_OPRMOD"] = cbxOPRMOD.Value();
-  r["COPFLG"] = cbxCopFlg.Key();
+  QLProperty record = payment_.Base();
+  binding_.Build(record);
   // The transfer methods follow the payer's bank. Until that bank is known
   // (a record opened for a change, its account not looked up) the record's
   // own method stays: a change of the amount must not drop it.
-  if (!(openersAccount && payerBankType_.empty() && !cbxTRASTY.Visible())) {
-    r["TRASTY"] = ShownKey(cbxTRASTY);
-    r["C_TRASTY"] = ShownValue(cbxTRASTY);
-  }
-  r["ORNTTN"] = cbOrnTtn.FlagText();
-  r["GRDFLG"] = cbGrdFlg.FlagText();
-  r["INTDAT"] = RecordDate(edtIntDat.Text());
-  r["EPTDAT"] = RecordDate(dtEPTDAT.Text());
-  r["EPTTIM"] = dtEPTTIM.Text().Trim();
-  r["REVEML"] = edPTOREVEML.Text().Trim();
-  r["REVMOB"] = edPTOREVMOB.Text().Trim();
-  r["SAVFLG"] = cbSAVFLG.FlagText();
-  r["BUSTYP"] = cbxBusType.Key();
-  r["C_BUSTYP"] = cbxBusType.Value();
-  const bool insurance = pnlInsurance.Visible();
-  r["EXPFD1"] = insurance ? RecordDate(dtExpFd1.Text()) : QLString();
-  r["EXPFD2"] = insurance ? cbxExpFd2.Key() : QLString();
-  r["C_EXPFD2"] = insurance ? cbxExpFd2.Value() : QLString();
-  r["EXPFD3"] = insurance ? cbxExpFd3.Key() : QLString();
-  r["C_EXPFD3"] = insurance ? cbxExpFd3.Value() : QLString();
-  r["TRSCAT"] = ShownKey(cbxTrsCat);
-  r["C_TRSCAT"] = ShownValue(cbxTrsCat);
-  r["REVTYP"] = ShownKey(cbxRevTyp);
-  r["C_REVTYP"] = ShownValue(cbxRevTyp);
-  r["CRSITF"] = cbxCRSITF.Visible() ? cbxCRSITF.FlagText() : QLString();
-  if (planCombo_) {
-    r["ITMNBR"] = cbxRATCOD.Key();
-    r["ITMNAM"] = cbxRATCOD.Value();
-  } else if (planInUse_) {
-    for (const char* key : {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"}) r[key] = plan_.GetValue(key);
-  }
-  r["SETNBR"] = QLString();
-  if (r.GetValue("RECNUM").empty()) r["RECNUM"] = "1";
-  return r;
+  const bool openersAccount = OpenersAccount();
+  if (openersAccount && payerBankType_.empty() && !cbxTRASTY.Visible())
+    binding_.CopyKeys(cbxTRASTY, payment_.Opened(), record);
+  payment_.Complete(record, openersAccount);
+  return record;
 }
 
 void TPaymentFrm::FillFromRecord(const QLProperty& record) {
+  // The pay type first: its control information decides what the other
+  // fields offer and show.
   filling_ = true;
-  auto put = [](TQLEdit& edit, const QLString& value) { edit.SetText(value); };
-  auto choose = [](TQLComboBox& box, const QLString& value) {
-    if (!box.SelectKey(value.Trim()) && !value.Trim().empty()) box.SetText(value);
-  };
-  choose(cbxPayMod, record.GetValue("OPRTYP").empty() ? QLString(kDefaultPayType) : record.GetValue("OPRTYP"));
+  binding_.Fill(cbxPayMod, record);
   filling_ = false;
   cbxPayModChange();
   filling_ = true;
-  // The settlement method comes from the record's PAYTYP.
-  choose(cbxPTOPAYTYP, record.GetValue("PAYTYP"));
-  put(edPTOBNKIAC, record.GetValue("CLTACC"));
-  payerAccount_.clear();
-  for (const char* key : {"CCYNBR", "ACTSEQ", "CLTNBR"}) payerAccount_[key] = record.GetValue(key);
-  if (edInnerAccount.Visible()) put(edInnerAccount, record.GetValue("INNACC"));
-  put(edPTOREFNBR, record.GetValue("REFNBR"));
-  put(medPTOTRSAMT, record.GetValue("TRSAMT"));
-  medPTOTRSAMT.CheckSelf();
-  if (!record.GetValue("CCYNBR").empty()) medPTOTRSAMT.SetMoneyName(record.GetValue("CCYNBR"));
-  cbxUsage.SetText(record.GetValue("TRSUSE"));
-  cbxEXTTX1.SetText(record.GetValue("EXTTX1"));
-  put(edPTOREVACC, record.GetValue("REVACC"));
-  put(edPTOREVNAM, record.GetValue("REVNAM"));
-  payeeSequence_ = record.GetValue("RCTSEQ");
-  put(edREVBNK, record.GetValue("REVBNK"));
-  choose(cbxBNKTYP, record.GetValue("BNKTYP"));
-  filling_ = false;
-  if (!cbxPTOREVPRV.SelectKey(record.GetValue("REVPRV").Trim())) {
-    // The record carries the province's name.
-    for (int i = 0; i < cbxPTOREVPRV.Count(); ++i)
-      if (cbxPTOREVPRV.Item(i).Text == record.GetValue("REVPRV").Trim()) cbxPTOREVPRV.SetItemIndex(i);
-    if (cbxPTOREVPRV.ItemIndex() < 0) cbxPTOREVPRV.SetText(record.GetValue("REVPRV"));
-  }
-  cbxPTOREVPRVChange();
-  filling_ = true;
-  const QLString city = record.GetValue("REVCIT").Trim();
-  bool cityFound = cbxPTOREVCIT.SelectKey(city);
-  for (int i = 0; !cityFound && i < cbxPTOREVCIT.Count(); ++i)
-    if (cbxPTOREVCIT.Item(i).Text == city) {
-      cbxPTOREVCIT.SetItemIndex(i);
-      cityFound = true;
-    }
-  if (!cityFound) cbxPTOREVCIT.SetText(city);
-  if (!record.GetValue("BNKPRM").empty()) {
-    if (cbxBNKPRM.IndexOfKey(record.GetValue("BNKPRM")) < 0)
-      cbxBNKPRM.AddItem(record.GetValue("BNKPRM"), record.GetValue("REVARE"));
-    cbxBNKPRM.SelectKey(record.GetValue("BNKPRM"));
-  }
-  put(edBRDNBR, record.GetValue("BRDNBR"));
-  choose(cbxCTYFLG, record.GetValue("CTYFLG"));
-  cbPAYSON.SetFlagText(record.GetValue("PAYSON"));
-  if (cbxOPRMOD.IndexOfKey(record.GetValue("OPRMOD").Trim()) < 0 && !record.GetValue("OPRMOD").empty())
-    cbxOPRMOD.AddItem(record.GetValue("OPRMOD").Trim(), record.GetValue("C_OPRMOD"));
-  choose(cbxOPRMOD, record.GetValue("OPRMOD"));
-  choose(cbxCopFlg, record.GetValue("COPFLG"));
-  choose(cbxTRASTY, record.GetValue("TRASTY"));
-  cbOrnTtn.SetFlagText(record.GetValue("ORNTTN"));
-  cbGrdFlg.SetFlagText(record.GetValue("GRDFLG"));
-  put(edtIntDat, PlainDate(record.GetValue("INTDAT")));
-  put(dtEPTDAT, PlainDate(record.GetValue("EPTDAT")));
-  put(dtEPTTIM, record.GetValue("EPTTIM").Replace(":", ""));
-  put(edPTOREVEML, record.GetValue("REVEML"));
-  put(edPTOREVMOB, record.GetValue("REVMOB"));
-  cbSAVFLG.SetFlagText(record.GetValue("SAVFLG").empty() ? QLString("Y") : record.GetValue("SAVFLG"));
-  choose(cbxBusType, record.GetValue("BUSTYP").empty() ? QLString("0") : record.GetValue("BUSTYP"));
-  put(dtExpFd1, PlainDate(record.GetValue("EXPFD1")));
-  choose(cbxExpFd2, record.GetValue("EXPFD2"));
-  choose(cbxExpFd3, record.GetValue("EXPFD3"));
-  choose(cbxTrsCat, record.GetValue("TRSCAT"));
-  choose(cbxRevTyp, record.GetValue("REVTYP"));
-  cbxCRSITF.SetFlagText(record.GetValue("CRSITF"));
-  if (planCombo_) choose(cbxRATCOD, record.GetValue("ITMNBR"));
-  for (const char* key : {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"}) plan_[key] = record.GetValue(key);
-  if (!planCombo_ && !record.GetValue("ITMNBR").empty())
-    put(edRATCOD, record.GetValue("ITMNAM") + " (" + record.GetValue("ITMNBR") + ")");
+  payment_.TakeFrom(record);
+  binding_.Fill(record);
+  const QLString currency = payment_.Payer.GetValue("CCYNBR");
+  if (!currency.empty()) medPTOTRSAMT.SetMoneyName(currency);
+  // Only a shown inner account pays.
+  if (!edInnerAccount.Visible()) edInnerAccount.SetText(QLString());
+  if (!payment_.PlanCombo && !payment_.PlanText().empty()) edRATCOD.SetText(payment_.PlanText());
   filling_ = false;
   pnlInsurance.SetVisible(cbxBusType.Visible() && cbxBusType.Key() != "0" && !cbxBusType.Key().empty());
 }
@@ -1070,10 +961,9 @@ void TPaymentFrm::btnAddClick() { Submit(); }
 
 bool TPaymentFrm::PayerDetailsCurrent() const {
   const QLString account = edPTOBNKIAC.Text().Trim();
-  if (account.empty() || account == payerAccount_.GetValue("BACNBR")) return true;
+  if (account.empty() || account == payment_.Payer.GetValue("BACNBR")) return true;
   // The record an opener gave carries its own account's details.
-  return (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) &&
-         account == openerRecord_.GetValue("CLTACC").Trim();
+  return OpenersAccount();
 }
 
 void TPaymentFrm::Submit() {
@@ -1182,7 +1072,7 @@ void TPaymentFrm::ClearForNext() {
   const QLString payType = PayType();
   const QLString payer = edPTOBNKIAC.Text();
   const QLString inner = edInnerAccount.Text();
-  const QLProperty payerAccount = payerAccount_;
+  const QLProperty payerAccount = payment_.Payer;
 
   filling_ = true;
   pnlEntry.ForEachDescendant([](TQLControl& control) {
@@ -1197,9 +1087,8 @@ void TPaymentFrm::ClearForNext() {
   lvBankName.Clear();
   lvBankName.SetVisible(false);
   cbxPTOREVCIT.Clear();
-  plan_.clear();
+  payment_.ClearPayee();
   payeeClient_.clear();
-  payeeSequence_.clear();
   payeeBankNumber_.clear();
   cbxPayMod.SelectKey(payType.empty() ? QLString(kDefaultPayType) : payType);
   cbxBusType.SelectKey("0");
@@ -1211,7 +1100,7 @@ void TPaymentFrm::ClearForNext() {
   edPTOBNKIAC.SetText(payer);
   if (edInnerAccount.Visible()) edInnerAccount.SetText(inner);
   filling_ = false;
-  payerAccount_ = payerAccount;
+  payment_.Payer = payerAccount;
   payerBankType_.clear();  // re-checked: the account's details are asked again
   if (!payer.Trim().empty()) QueryPayerAccount();
   if (edInnerAccount.Visible() && !inner.Trim().empty()) edInnerAccountExit();
@@ -1219,9 +1108,9 @@ void TPaymentFrm::ClearForNext() {
 }
 
 void TPaymentFrm::btnDelListClick() {
-  if (mode_ == TPaymentMode::Change || mode_ == TPaymentMode::BatchEdit) {
+  if (payment_.Changes()) {
     ClearForNext();
-    FillFromRecord(openerRecord_);
+    FillFromRecord(payment_.Opened());
     return;
   }
   ClearForNext();

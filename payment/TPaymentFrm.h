@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "business/ControlInfo.h"
+#include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Button.h"
 #include "controls/CheckBox.h"
@@ -18,6 +19,7 @@
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "payment/PaymentMessages.h"
+#include "payment/PaymentRecord.h"
 
 class TPayeeLookup;
 struct TPayeeMatch;
@@ -145,13 +147,16 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
 
   // ---- What the window holds and builds (tests, openers).
 
-  // The payment record from the fields as they stand.
+  // The payment record from the fields as they stand: the bound fields of
+  // pnlEntry (Binding()) and what the window keeps beside them (the payer's
+  // details, the saved payee, the plan item).
   QLProperty BuildRecord() const;
+  const TRecordBinding& Binding() const { return binding_; }
   // The checks of a submission after the entry panel's field check, in
   // their order; raises the first failure (the failing field has the focus).
   void CheckPayment();
   // The payer account's details (ACBNKQYRZ) and its bank type.
-  const QLProperty& PayerAccount() const { return payerAccount_; }
+  const QLProperty& PayerAccount() const { return payment_.Payer; }
   const QLString& PayerBankType() const { return payerBankType_; }
   // The help page shown in pnInfo (HTML, GBK).
   const QLString& PayInfoPage() const { return payInfoPage_; }
@@ -187,6 +192,8 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void RebuildTransferMethods();
   void QueryBankNumbers(bool dropDown);
   void FillFromRecord(const QLProperty& record);
+  // The payer is the account of the record an opener gave to change.
+  bool OpenersAccount() const;
   void ClearForNext();
   void Submit();
   bool SendToServer(const QLProperty& record);
@@ -201,17 +208,13 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
 
   TPaymentMode mode_ = TPaymentMode::Entry;
   QLHandle opener_ = nullptr;
-  QLProperty openerRecord_;
 
-  QLProperty payerAccount_;   // ACBNKQYRZ of the payer account
+  TRecordBinding binding_{pnlEntry};
+  TPaymentRecord payment_;    // the record beside its fields
   QLProperty bankConfig_;     // ACBNKCFGY: PARCOD -> BNKINF
   QLString payerBankType_;    // BLGBNK of the payer account
   QLString payeeClient_;      // OTHCLT of a chosen saved payee
-  QLString payeeSequence_;    // RCTSEQ of a chosen saved payee
   QLString payeeBankNumber_;  // BNKNBR of the payee bank found by its interbank number
-  QLProperty plan_;           // the chosen capital plan item
-  bool planInUse_ = false;
-  bool planCombo_ = false;
   std::vector<TCtrlRule> rules_;
   QLString payInfoPage_;
   bool filling_ = false;      // fields are being filled by the window itself

@@ -11,3 +11,5 @@ foreach(test TemplateLifeCycleTest FieldCheckTest CommonDialogsTest AccountServi
     KV_CRYPT_LIBRARY="$<TARGET_FILE:kv_crypt>")
   add_dependencies(test_business_${test} kvtest_services kv_sysc kv_crypt)
 endforeach()
+# The record binding of the templates: control trees and records only.
+kv_test(RecordBindingTest.cpp LIBS kv_business)

@@ -9,3 +9,5 @@ foreach(test TPaymentFrmTest TPaymentRulesTest)
     KV_CRYPT_LIBRARY="$<TARGET_FILE:kv_crypt>")
   add_dependencies(test_payment_${test} kvtest_services kv_sysc kv_crypt)
 endforeach()
+# The payment record beside its fields: no window, no server.
+kv_test(PaymentRecordTest.cpp LIBS kv_payment)
