@@ -132,14 +132,6 @@ void ConvertBuiltInTexts(TQLFormRoot& root) {
   root.ForEachDescendant(convert);
 }
 
-QLString Words(const QLString& text) {
-  try {
-    return GetMessageText(text);
-  } catch (const TException&) {
-    return text;  // no resource library: the code itself is better than nothing
-  }
-}
-
 }  // namespace
 
 TBaseTemplateFrm* FindTemplateWindow(QLHandle handle) {
@@ -483,9 +475,9 @@ bool TBaseTemplateFrm::CheckPanel(TQLControl& container) {
 }
 
 void TBaseTemplateFrm::ShowErrorText(const QLString& text) {
-  WindowSystem().MessageBox(Words(text), Caption(), MB_OK | MB_ICONERROR);
+  WindowSystem().MessageBox(MessageWords(text), Caption(), MB_OK | MB_ICONERROR);
 }
 
 void TBaseTemplateFrm::ShowInfoText(const QLString& text) {
-  WindowSystem().MessageBox(Words(text), Caption(), MB_OK | MB_ICONINFORMATION);
+  WindowSystem().MessageBox(MessageWords(text), Caption(), MB_OK | MB_ICONINFORMATION);
 }

@@ -5,6 +5,10 @@
 #include "core/QLString.h"
 #include "payment/PaymentMessages.h"
 
+// The pay type a payment has unless it says otherwise: a payment to
+// another company ("202").
+inline constexpr const char* kDefaultPayType = "202";
+
 // The keys of a capital plan item, as a payment record and a batch row
 // carry them.
 inline constexpr const char* kCapitalPlanKeys[] = {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"};

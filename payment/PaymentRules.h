@@ -11,6 +11,10 @@
 // before sending, the packet the server receives and how its reply reads.
 // No window, no server: the windows call these and show what they raise.
 
+// The longest usage (and summary) a payment takes where the control
+// information sets no limit, in bytes.
+inline constexpr int kUsageMaxLength = 60;
+
 // The usage code (SYCOMSRCX USECOD) of a pay type: "AP10" for internal
 // transfers (204), "AP11" for bank drafts (206), "AP14" otherwise (202).
 KV_EXPORT QLString PaymentUseCode(const QLString& payType);

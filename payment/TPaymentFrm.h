@@ -34,6 +34,13 @@ struct TPayeeMatch;
 // checked, the record is built and confirmed (TShowPayInfoFrm), checked for
 // a duplicate ("APCKRPAY") and sent ("APPAYSAV"). In the batch modes the
 // record goes to the opener instead of the server. docs/payment.md.
+//
+// The record is the entry panel's bound fields (TRecordBinding) and what
+// TPaymentRecord keeps beside them. The sources are split by job:
+// TPaymentFrm.cpp the controls and the run from one payment to the next,
+// TPaymentFrmRules.cpp what the pay type and the payer's bank offer, the
+// record, the checks and the submission, TPaymentFrmLookups.cpp the
+// look-ups of payer, payee, bank and plan.
 class KV_EXPORT TPaymentFrm : public TTemplateFrm {
  public:
   TPaymentFrm();
@@ -204,7 +211,6 @@ class KV_EXPORT TPaymentFrm : public TTemplateFrm {
   void Status(const QLString& code);
   QLString PayType() const;
   QLString AccountingDate() const;
-  std::vector<TQLControl*> PayeeFieldsToClear();
 
   TPaymentMode mode_ = TPaymentMode::Entry;
   QLHandle opener_ = nullptr;

@@ -1,4 +1,5 @@
 list(APPEND KV_PAYMENT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TPayBatchFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TPayBatchFrmFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TConfirmFrm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PayBatchPlanFrm.cpp)

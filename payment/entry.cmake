@@ -5,4 +5,6 @@ list(APPEND KV_PAYMENT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PaymentRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PaymentHelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TShowPayInfoFrm.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TPaymentFrm.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TPaymentFrm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TPaymentFrmRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TPaymentFrmLookups.cpp)
