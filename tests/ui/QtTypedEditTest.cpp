@@ -90,7 +90,9 @@ TEST_F(QtTypedEditTest, KeysTypedIntoAMoneyFieldPassItsFilter) {
     TypeKeys(field, QString::fromUtf8(c.keys));
     EXPECT_EQ(field->text().toStdString(), c.shown);
     EXPECT_EQ(Utf8(form_->medAmount.DisplayText()), c.shown);
-    if (c.words != nullptr) EXPECT_EQ(Words()->text().toStdString(), c.words);
+    if (c.words != nullptr) {
+      EXPECT_EQ(Words()->text().toStdString(), c.words);
+    }
   }
 }
 

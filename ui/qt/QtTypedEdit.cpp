@@ -20,15 +20,6 @@ int CharacterBytes(const QLString& text, int offset) {
   return IsLeadByte(static_cast<unsigned char>(text[size_t(offset)])) && offset + 1 < text.Length() ? 2 : 1;
 }
 
-Qt::Alignment QtAlignment(TAlignment alignment) {
-  switch (alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignCenter;
-    case taLeftJustify: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 }  // namespace
 
 // Every double-byte character is one UTF-16 unit: GBK and Big5 hold only
