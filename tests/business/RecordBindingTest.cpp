@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TestHelpers.h"
+
 #include "controls/Button.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
@@ -20,15 +22,10 @@
 
 namespace {
 
-using TPairs = std::vector<std::pair<const char*, const char*>>;
+using kvtest::Record;
+using TPairs = kvtest::TKeyValues;
 
 std::string S(const QLString& text) { return std::string(text); }
-
-QLProperty Record(const TPairs& pairs) {
-  QLProperty record;
-  for (const auto& [key, value] : pairs) record[key] = value;
-  return record;
-}
 
 // An entry panel with one control of every kind, a nested panel, and
 // controls that are no fields.

@@ -10,17 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/TestHelpers.h"
+
 namespace {
 
-using TPairs = std::vector<std::pair<const char*, const char*>>;
+using kvtest::Record;
+using TPairs = kvtest::TKeyValues;
 
 std::string S(const QLString& text) { return std::string(text); }
-
-QLProperty Record(const TPairs& pairs) {
-  QLProperty record;
-  for (const auto& [key, value] : pairs) record[key] = value;
-  return record;
-}
 
 const QLProperty kOpened = Record({{"BUSNBR", "B0000009"}, {"RECNUM", "7"}, {"CLTACC", "755900000001"},
                                    {"CCYNBR", "10"}, {"ACTSEQ", "1"}, {"CLTNBR", "C001"}, {"RCTSEQ", "4"},

@@ -17,6 +17,7 @@
 #include "payment/TShowPayInfoFrm.h"
 #include "platform/CodePage.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ QLIniPlus Section(const char* section, const QLProperty& record) {
   return packet;
 }
 
-QLProperty Record(std::initializer_list<std::pair<const char*, const char*>> values) {
-  QLProperty r;
-  for (const auto& [key, value] : values) r[key] = value;
-  return r;
-}
+using kvtest::Record;
 
 // A usage of `bytes` bytes: Chinese characters, two bytes each in GBK, and
 // one letter when the count is odd.
@@ -503,29 +500,23 @@ TEST_F(PaymentFrmTest, ARowToChangeGoesBackWithEveryKeyItCameWith) {
   // The row's own keys stay; its channel and bank number stay offered; its
   // transfer method stays until the payer's bank is known; a confirmed
   // warning is not carried over.
-  const std::string common =
-      "EPTDAT=2009-03-07; EPTTIM=101500; EXPFD1=2009-03-01; EXPFD2=; EXPFD3=; EXTTX1=; GRDFLG=N; INNACC=NB0002; "
-      "INTDAT=2009-03-06; ITMNAM=采购支出; ITMNBR=P01; ";
-  EXPECT_EQ(Keys(window.BuildRecord()),
-            "ACTSEQ=1; BNKPRM=B77; BNKTYP=ICB; BRDNBR=; BUSNBR=B0000009; BUSTYP=1; CCYNBR=10; CLTACC=755900000001; "
-            "CLTNBR=C001; COPFLG=1; CRSITF=; CTYFLG=0; C_BNKTYP=中国工商银行; C_BUSTYP=理赔; C_EXPFD2=; C_EXPFD3=; "
-            "C_OPRMOD=特别渠道; C_PAYTYP=电汇; C_REVTYP=; C_TRASTY=实时; C_TRSCAT=; " +
-                common +
-                "OPRMOD=7; OPRNAM=对外支付; OPRTYP=202; ORNTTN=N; PAYSON=Y; PAYTYP=2; RCTSEQ=8; RECNUM=3; REFNBR=; "
-                "REVACC=6222000011112222; REVARE=某地区; REVBNK=工行深圳分行; REVCIT=深圳市; REVEML=a@b.cn; REVMOB=; "
-                "REVNAM=启明科技; REVPRV=广东省; REVTYP=; SAVFLG=Y; SETNBR=; TRASTY=1; TRSAMT=300.00; TRSCAT=; "
-                "TRSUSE=货款; ");
+  auto expected = [](const char* channel, const char* channelName, const char* method, const char* methodName) {
+    return std::string("ACTSEQ=1; BNKPRM=B77; BNKTYP=ICB; BRDNBR=; BUSNBR=B0000009; BUSTYP=1; CCYNBR=10; "
+                       "CLTACC=755900000001; CLTNBR=C001; COPFLG=1; CRSITF=; CTYFLG=0; C_BNKTYP=中国工商银行; "
+                       "C_BUSTYP=理赔; C_EXPFD2=; C_EXPFD3=; C_OPRMOD=") +
+           channelName + "; C_PAYTYP=电汇; C_REVTYP=; C_TRASTY=" + methodName +
+           "; C_TRSCAT=; EPTDAT=2009-03-07; EPTTIM=101500; EXPFD1=2009-03-01; EXPFD2=; EXPFD3=; EXTTX1=; "
+           "GRDFLG=N; INNACC=NB0002; INTDAT=2009-03-06; ITMNAM=采购支出; ITMNBR=P01; OPRMOD=" +
+           channel +
+           "; OPRNAM=对外支付; OPRTYP=202; ORNTTN=N; PAYSON=Y; PAYTYP=2; RCTSEQ=8; RECNUM=3; REFNBR=; "
+           "REVACC=6222000011112222; REVARE=某地区; REVBNK=工行深圳分行; REVCIT=深圳市; REVEML=a@b.cn; REVMOB=; "
+           "REVNAM=启明科技; REVPRV=广东省; REVTYP=; SAVFLG=Y; SETNBR=; TRASTY=" +
+           method + "; TRSAMT=300.00; TRSCAT=; TRSUSE=货款; ";
+  };
+  EXPECT_EQ(Keys(window.BuildRecord()), expected("7", "特别渠道", "1", "实时"));
   // The payer's bank known, its channels and transfer methods rule.
   ChoosePayer(window, "ZKC");
-  EXPECT_EQ(Keys(window.BuildRecord()),
-            "ACTSEQ=1; BNKPRM=B77; BNKTYP=ICB; BRDNBR=; BUSNBR=B0000009; BUSTYP=1; CCYNBR=10; CLTACC=755900000001; "
-            "CLTNBR=C001; COPFLG=1; CRSITF=; CTYFLG=0; C_BNKTYP=中国工商银行; C_BUSTYP=理赔; C_EXPFD2=; C_EXPFD3=; "
-            "C_OPRMOD=手工; C_PAYTYP=电汇; C_REVTYP=; C_TRASTY=普通; C_TRSCAT=; " +
-                common +
-                "OPRMOD=1; OPRNAM=对外支付; OPRTYP=202; ORNTTN=N; PAYSON=Y; PAYTYP=2; RCTSEQ=8; RECNUM=3; REFNBR=; "
-                "REVACC=6222000011112222; REVARE=某地区; REVBNK=工行深圳分行; REVCIT=深圳市; REVEML=a@b.cn; REVMOB=; "
-                "REVNAM=启明科技; REVPRV=广东省; REVTYP=; SAVFLG=Y; SETNBR=; TRASTY=0; TRSAMT=300.00; TRSCAT=; "
-                "TRSUSE=货款; ");
+  EXPECT_EQ(Keys(window.BuildRecord()), expected("1", "手工", "0", "普通"));
   window.Close();
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "controls/TextFormat.h"
+#include "core/QLProperty.h"
 #include "core/QLString.h"
 #include "core/TException.h"
 
@@ -31,6 +34,15 @@ inline QLString Raised(const std::function<void()>& action) {
     return e.Message;
   }
   return QLString();
+}
+
+// A record of the given keys and values, in a test's own words:
+// Record({{"TRSAMT", "100.00"}, {"CCYNBR", "10"}}).
+using TKeyValues = std::vector<std::pair<const char*, const char*>>;
+inline QLProperty Record(const TKeyValues& values) {
+  QLProperty record;
+  for (const auto& [key, value] : values) record[key] = value;
+  return record;
 }
 
 // The name of a text type as the code spells it ("ttCurrency"), for the
