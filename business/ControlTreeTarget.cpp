@@ -1,8 +1,8 @@
 #include "business/ControlTreeTarget.h"
 
+#include "business/RecordBinding.h"
 #include "business/SysParamSource.h"
 #include "controls/ComboBox.h"
-#include "controls/Container.h"
 #include "controls/QLEdit.h"
 
 namespace {
@@ -14,12 +14,6 @@ bool NamedForField(const QLString& name, const QLString& field) {
   for (size_t i = 0; i < name.size() - field.size(); ++i)
     if (name[i] < 'a' || name[i] > 'z') return false;
   return true;
-}
-
-QLString BoundField(TQLControl& control) {
-  if (auto* node = dynamic_cast<TQLEditNode*>(&control)) return node->Edit().DataField;
-  if (auto* box = dynamic_cast<TQLComboBox*>(&control)) return box->DataField;
-  return QLString();
 }
 
 void ApplyLimits(TTextFormat& format, const TCtrlState& state) {
@@ -47,7 +41,7 @@ QLStringVector TControlTreeCtrlTarget::ControlsOfField(const QLString& field) {
   QLStringVector names;
   root_.ForEachDescendant([&](TQLControl& control) {
     if (control.Name().empty()) return;
-    if (BoundField(control) == field || NamedForField(control.Name(), field)) names.push_back(control.Name());
+    if (BoundKeyOf(control) == field || NamedForField(control.Name(), field)) names.push_back(control.Name());
   });
   return names;
 }
@@ -57,15 +51,12 @@ bool TControlTreeCtrlTarget::ApplyCtrlState(const QLString& name, const TCtrlSta
   if (control == nullptr) return false;
   control->SetVisible(state.Visible);
   control->SetEnabled(state.Enabled);
-  if (auto* node = dynamic_cast<TQLEditNode*>(control)) {
-    TQLEdit& edit = node->Edit();
-    edit.CanBeEmpty = !state.Required;
-    ApplyLimits(edit.TextFormat(), state);
-    if (state.HasValue) edit.SetText(state.Value);
-    // The field's own members changed behind the node: views re-read it.
-    node->Notify(TControlProperty::Everything);
+  if (auto* edit = dynamic_cast<TQLEdit*>(control)) {
+    edit->SetCanBeEmpty(!state.Required);
+    ApplyLimits(edit->TextFormat(), state);
+    if (state.HasValue) edit->SetText(state.Value);
   } else if (auto* box = dynamic_cast<TQLComboBox*>(control)) {
-    box->CanBeEmpty = !state.Required;
+    box->SetCanBeEmpty(!state.Required);
     ApplyLimits(box->TextFormat, state);
     if (!state.Table.empty())
       FillFromTable(*box, state.Table, params_ != nullptr ? *params_ : ModuleSysParamSource());

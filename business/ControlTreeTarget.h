@@ -6,9 +6,11 @@ class TQLControl;
 class TSysParamSource;
 
 // The control-info target of a window's control tree, nested panels
-// included. A field's controls are those bound to it (DataField of a typed
-// field or combo box) and those named by a lower-case kind prefix followed
-// by the field ("edBRDNBR", "cbxCTYFLG", "lblBRDNBR").
+// included. A field's controls are those bound to it (BoundKeyOf: the
+// DataField of a typed field, combo box, check box or radio group, the
+// TextField of a combo box that carries only its text) and those named by
+// a lower-case kind prefix followed by the field ("edBRDNBR", "cbxCTYFLG",
+// "lblBRDNBR").
 //
 // Applying a state shows or hides and enables or disables the control; an
 // entry field also becomes required or optional, takes the rule's length

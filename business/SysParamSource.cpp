@@ -46,3 +46,7 @@ TSysParamSource& ModuleSysParamSource() {
 }
 
 bool IsFlagSet(const QLString& flag) { return flag.Trim().UpperCase() == "Y"; }
+
+bool SysParamFlag(const QLString& group, const QLString& code) {
+  return IsFlagSet(ModuleSysParamSource().SysParamValue(group, code));
+}

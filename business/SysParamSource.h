@@ -33,3 +33,5 @@ TSysParamSource& ModuleSysParamSource();
 
 // "Y" means set: the flag text trimmed and in capital letters.
 bool IsFlagSet(const QLString& flag);
+// Whether the module's system parameter `code` of `group` is set.
+bool SysParamFlag(const QLString& group, const QLString& code);

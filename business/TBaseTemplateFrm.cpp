@@ -108,8 +108,8 @@ void ConvertBuiltInTexts(TQLFormRoot& root) {
   // chose another one for a control.
   const TLanguageType language = charset == kCharsetBig5 ? ltBIG : ltAnsi;
   auto convert = [language](TQLControl& control) {
-    if (auto* node = dynamic_cast<TQLEditNode*>(&control)) {
-      if (node->Edit().Language() == ltGB) node->Edit().SetLanguage(language);
+    if (auto* edit = dynamic_cast<TQLEdit*>(&control)) {
+      if (edit->Language() == ltGB) edit->SetLanguage(language);
     }
     if (!control.Caption().empty()) control.SetCaption(InOperatorCharset(control.Caption()));
     if (!control.Hint().empty()) control.SetHint(InOperatorCharset(control.Hint()));
@@ -130,14 +130,6 @@ void ConvertBuiltInTexts(TQLFormRoot& root) {
   };
   convert(root);
   root.ForEachDescendant(convert);
-}
-
-QLString Words(const QLString& text) {
-  try {
-    return GetMessageText(text);
-  } catch (const TException&) {
-    return text;  // no resource library: the code itself is better than nothing
-  }
 }
 
 }  // namespace
@@ -274,7 +266,7 @@ void TBaseTemplateFrm::AttachMessageSinks() {
   // boxes captioned with the window's title.
   messageSink_ = std::make_unique<TWindowMessageSink>(WindowSystem(), Caption());
   root_.ForEachDescendant([&](TQLControl& c) {
-    if (auto* node = dynamic_cast<TQLEditNode*>(&c)) node->Edit().SetMessageSink(messageSink_.get());
+    if (auto* edit = dynamic_cast<TQLEdit*>(&c)) edit->SetMessageSink(messageSink_.get());
   });
 }
 
@@ -419,19 +411,7 @@ void TBaseTemplateFrm::MinimizeCommand() {
   if (MinimizeApplicationHandler()) MinimizeApplicationHandler()();
 }
 
-bool TBaseTemplateFrm::FocusControl(TQLControl& control) {
-  if (&control == active_) return true;
-  if (!control.Showing() || !control.EffectivelyEnabled()) return false;
-  if (active_ != nullptr && !active_->FocusExit()) return false;
-  active_ = &control;
-  control.FocusEnter();
-  return true;
-}
-
-bool TBaseTemplateFrm::FocusControl(TQLEdit& edit) {
-  TQLEditNode* node = root_.NodeOf(edit);
-  return node != nullptr && FocusControl(*node);
-}
+bool TBaseTemplateFrm::FocusControl(TQLControl& control) { return MoveFocus(active_, control); }
 
 bool TBaseTemplateFrm::SelectNext(bool forward) {
   std::vector<TQLControl*> stops;
@@ -495,9 +475,9 @@ bool TBaseTemplateFrm::CheckPanel(TQLControl& container) {
 }
 
 void TBaseTemplateFrm::ShowErrorText(const QLString& text) {
-  WindowSystem().MessageBox(Words(text), Caption(), MB_OK | MB_ICONERROR);
+  WindowSystem().MessageBox(MessageWords(text), Caption(), MB_OK | MB_ICONERROR);
 }
 
 void TBaseTemplateFrm::ShowInfoText(const QLString& text) {
-  WindowSystem().MessageBox(Words(text), Caption(), MB_OK | MB_ICONINFORMATION);
+  WindowSystem().MessageBox(MessageWords(text), Caption(), MB_OK | MB_ICONINFORMATION);
 }

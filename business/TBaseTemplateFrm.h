@@ -10,7 +10,6 @@
 #include "core/QLString.h"
 #include "platform/WindowSystem.h"
 
-class TQLEdit;
 class TMessageSink;
 
 // Keys a window turns into focus moves (the Windows virtual-key numbers).
@@ -112,7 +111,6 @@ class KV_EXPORT TBaseTemplateFrm : public TWindowModel {
   // Moves the focus; false when the control that has it refuses to let it
   // go (a field whose check fails) or `control` cannot take it.
   bool FocusControl(TQLControl& control);
-  bool FocusControl(TQLEdit& edit);
   // The next (or previous) control in tab order that can take the focus,
   // wrapping around; false when there is none.
   bool SelectNext(bool forward);

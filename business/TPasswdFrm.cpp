@@ -4,10 +4,8 @@ TPasswdFrm::TPasswdFrm(const QLString& caption) {
   SetCaption(caption);
   Width = 320;
   Height = 160;
-  edPasswd.CtrlName = "edPasswd";
-  edPasswd.Caption = "密码";
   edPasswd.SetTextType(ttPassword);
-  edPasswd.CanBeEmpty = false;
+  edPasswd.SetCanBeEmpty(false);
   btnCancel.ModalResult = IDCANCEL;
   Root().Add(edPasswd);
   Root().Add(btnOK);

@@ -11,7 +11,7 @@ class TPasswdFrm : public TBaseTemplateFrm {
   explicit TPasswdFrm(const QLString& caption = "请输入密码");
   QLString ClassName() const override { return "TPasswdFrm"; }
 
-  TQLEdit edPasswd;
+  TQLEdit edPasswd{"edPasswd", "密码"};
   TQLButton btnOK{"btnOK", "确定[&O]"};
   TQLButton btnCancel{"btnCancel", "取消[&C]"};
 

@@ -6,7 +6,7 @@ TReasonFrm::TReasonFrm(const QLString& caption, const QLString& prompt, int maxL
   Height = 240;
   lblReason.SetCaption(prompt);
   mmReason.SetCaption(prompt);
-  mmReason.CanBeEmpty = false;
+  mmReason.SetCanBeEmpty(false);
   mmReason.MaxLength = maxLength;
   btnCancel.ModalResult = IDCANCEL;
   Root().Add(lblReason);

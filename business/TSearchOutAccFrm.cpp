@@ -15,15 +15,6 @@ const TWindowClassRegistration kRegistration("TSearchOutAccFrm",
 
 constexpr const char* kResultKeys = "BACNBR; CLTNBR; ACTNAM; BNKTYPCNM; CCYNBRCNM; BACTYPCNM; STSCODCNM";
 
-void SetUpEdit(TQLEdit& edit, const char* name, const char* caption, const char* field, TTextType type,
-               int maxLength) {
-  edit.CtrlName = name;
-  edit.Caption = caption;
-  edit.DataField = field;
-  edit.SetTextType(type);
-  if (maxLength > 0) edit.TextFormat().MaxLength = maxLength;
-}
-
 }  // namespace
 
 TSearchOutAccFrm::TSearchOutAccFrm() {
@@ -31,15 +22,22 @@ TSearchOutAccFrm::TSearchOutAccFrm() {
   Width = 720;
   Height = 480;
 
-  SetUpEdit(edCLTNBR, "edCLTNBR", "客户号", "CLTNBR", ttCltnbr, 0);
-  SetUpEdit(edACTNAM, "edACTNAM", "账户名称", "ACTNAM", ttString, 200);
-  SetUpEdit(edBACNBR, "edBACNBR", "账号", "BACNBR", ttString, 35);
+  edCLTNBR.DataField = "CLTNBR";
+  edCLTNBR.SetTextType(ttCltnbr);
+  edACTNAM.DataField = "ACTNAM";
+  edACTNAM.TextFormat().MaxLength = 200;
+  edBACNBR.DataField = "BACNBR";
+  edBACNBR.TextFormat().MaxLength = 35;
   cbxBNKTYP.SysParameter = "APBNKTYP";
   cbxBNKTYP.DataField = "BLGBNK";
   cbxBACTYP.DataField = "BACTYP";
   cbxCCYNBR.DataField = "CCYNBR";
   cbxSTSCOD.SysParameter = "AMSTSCOD";
   cbxSTSCOD.DataField = "STSCOD";
+
+  // The query takes the criteria the operator gave.
+  criteria_.OmitEmpty = true;
+  criteria_.Hidden = THiddenField::Omit;
 
   pnlQuery.Add(edCLTNBR);
   pnlQuery.Add(edACTNAM);
@@ -80,17 +78,9 @@ void TSearchOutAccFrm::LoadAccountTypes() {
 
 QLIniPlus TSearchOutAccFrm::BuildQuery() const {
   QLIniPlus packet;
-  auto put = [&](const char* key, const QLString& value) {
-    if (!value.Trim().empty()) packet.SetValue("ACQRYACTX", key, value.Trim(), 0);
-  };
-  put("BLGBNK", cbxBNKTYP.Key());
-  put("CLTNBR", edCLTNBR.Text());
-  put("ACTNAM", edACTNAM.Text());
-  put("BACTYP", cbxBACTYP.Key());
-  put("CCYNBR", cbxCCYNBR.Key());
-  put("BACNBR", edBACNBR.Text());
-  put("STSCOD", cbxSTSCOD.Key());
-  packet.SetValue("ACQRYACTX", "EXAFLG", "1", 0);
+  QLProperty criteria = criteria_.Build();
+  criteria["EXAFLG"] = "1";
+  packet.SetRecord("ACQRYACTX", criteria, 0);
   packet.SetValue("SYCOMSRCX", "USECOD", UseCode, 0);
   packet.SetValue("ACREASEQZ", "BACNBR", "-1", 0);
   return packet;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Button.h"
 #include "controls/ComboBox.h"
@@ -29,12 +30,12 @@ class TSearchOutAccFrm : public TTemplateFrm {
   std::function<void(const QLProperty&)> OnChoose;
 
   TQLPanel pnlQuery{"pnlQuery"};
-  TQLEdit edCLTNBR;
-  TQLEdit edACTNAM;
+  TQLEdit edCLTNBR{"edCLTNBR", "客户号"};
+  TQLEdit edACTNAM{"edACTNAM", "账户名称"};
   TQLComboBox cbxBNKTYP{"cbxBNKTYP", "银行类型"};
   TQLComboBox cbxBACTYP{"cbxBACTYP", "账户性质"};
   TQLComboBox cbxCCYNBR{"cbxCCYNBR", "币种"};
-  TQLEdit edBACNBR;
+  TQLEdit edBACNBR{"edBACNBR", "账号"};
   TQLComboBox cbxSTSCOD{"cbxSTSCOD", "账户状态"};
   TQLButton btnQuery{"btnQuery", "查询[&Q]"};
   TQLButton btnSelect{"btnSelect", "选择[&S]"};
@@ -58,5 +59,6 @@ class TSearchOutAccFrm : public TTemplateFrm {
  private:
   void LoadAccountTypes();
 
+  TRecordBinding criteria_{pnlQuery};
   QLProperty selected_;
 };

@@ -57,6 +57,14 @@ QLString GetMessageText(const QLString& text, unsigned char flag) {
   return words;
 }
 
+QLString MessageWords(const QLString& text) {
+  try {
+    return GetMessageText(text);
+  } catch (const TException&) {
+    return text;  // no resource library: the code itself is better than nothing
+  }
+}
+
 QLString GetMappedString(const QLString& text) {
   const int charset = GetCurrentCharset();
   if (charset == kCharsetGbk) return text;

@@ -23,6 +23,9 @@ int GetCurrentCharset();
 // library does not know. `flag` is handed to the library (non-zero: the
 // code is put in front of the words).
 QLString GetMessageText(const QLString& text, unsigned char flag = 0);
+// The same for what the operator reads, which must never fail: the text
+// itself where the resource library cannot be reached either.
+QLString MessageWords(const QLString& text);
 
 // A text of the module in the operator's language: unchanged with 936;
 // otherwise the library's mapping, and without one the text itself,

@@ -15,6 +15,8 @@ class KV_EXPORT TQLCheckBox : public TQLControl {
   QLString ClassName() const override { return "TQLCheckBox"; }
   bool TabStop() const override { return true; }
 
+  QLString DataField;  // the record key the flag text goes to ("PAYSON")
+
   bool Checked() const { return checked_; }
   // Calls OnClick when the state changes, whoever changes it.
   void SetChecked(bool checked);

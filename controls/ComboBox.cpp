@@ -138,15 +138,21 @@ bool TQLComboBox::SetText(const QLString& text) {
 QLString TQLComboBox::Key() const {
   if (itemIndex_ >= 0) return items_[static_cast<size_t>(itemIndex_)].Key;
   QLString code, rest;
-  if (SplitAtLink(text_, link_, code, rest)) return code;
+  if (showType_ == TComboShowType::Both && SplitAtLink(text_, link_, code, rest)) return code;
   return text_.Trim();
 }
 
 QLString TQLComboBox::Value() const {
   if (itemIndex_ >= 0) return items_[static_cast<size_t>(itemIndex_)].Text;
   QLString code, rest;
-  if (SplitAtLink(text_, link_, code, rest)) return rest;
+  if (showType_ == TComboShowType::Both && SplitAtLink(text_, link_, code, rest)) return rest;
   return text_.Trim();
+}
+
+void TQLComboBox::SetCanBeEmpty(bool canBeEmpty) {
+  if (canBeEmpty_ == canBeEmpty) return;
+  canBeEmpty_ = canBeEmpty;
+  Notify(TControlProperty::Required);
 }
 
 QLProperty TQLComboBox::Data() const {
@@ -154,7 +160,7 @@ QLProperty TQLComboBox::Data() const {
 }
 
 bool TQLComboBox::FieldState(TFieldState& state) const {
-  state.CanBeEmpty = CanBeEmpty;
+  state.CanBeEmpty = canBeEmpty_;
   state.Text = itemIndex_ >= 0 ? Key() : text_;
   state.Type = ttString;
   state.Format = TextFormat;

@@ -33,10 +33,18 @@ class KV_EXPORT TQLComboBox : public TQLControl {
   bool TabStop() const override { return true; }
 
   QLString SysParameter;
-  QLString DataField;  // the packet key the code goes to
-  bool CanBeEmpty = true;
+  // The record keys the box is bound to (business/RecordBinding.h): the
+  // code goes under DataField, the text under TextField ("C_PAYTYP"). A box
+  // whose record carries only the text (a province's name) has a TextField
+  // and no DataField.
+  QLString DataField;
+  QLString TextField;
   // Limits of a free text; a choice from the list is not measured.
   TTextFormat TextFormat;
+
+  // False: the window's field check refuses the box empty.
+  bool CanBeEmpty() const { return canBeEmpty_; }
+  void SetCanBeEmpty(bool canBeEmpty);
 
   TComboShowType ShowType() const { return showType_; }
   void SetShowType(TComboShowType type);
@@ -77,12 +85,14 @@ class KV_EXPORT TQLComboBox : public TQLControl {
   // that is allowed, and is refused (false, nothing changed) when it is not.
   bool SetText(const QLString& text);
 
-  // The code: the chosen item's key; for a free text the part before the
-  // link symbol when the text has one ("202-普通支付" reads "202"), else the
-  // whole text, trimmed.
+  // The code: the chosen item's key; for a free text in a box that shows
+  // code and text, the part before the link symbol when the text has one
+  // ("202-普通支付" reads "202"), else the whole text, trimmed.
   QLString Key() const;
-  // The text part: the chosen item's text; for a free text the part after
-  // the link symbol when it has one, else the whole text, trimmed.
+  // The text part: the chosen item's text; for a free text in a box that
+  // shows code and text, the part after the link symbol when it has one,
+  // else the whole text, trimmed. A box that shows only its texts (a usage)
+  // takes a free text whole: "3-4月货款" is no code and a text.
   QLString Value() const;
   // The chosen item's data; empty for a free text or no choice.
   QLProperty Data() const;
@@ -111,6 +121,7 @@ class KV_EXPORT TQLComboBox : public TQLControl {
 
  private:
   std::vector<TComboItem> items_;
+  bool canBeEmpty_ = true;
   TComboShowType showType_ = TComboShowType::Both;
   QLString link_ = "-";
   bool allowFreeText_ = false;

@@ -1,43 +1,6 @@
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "controls/Control.h"
-
-class TQLEdit;
-
-// A typed input field (TQLEdit, TQLMoneyEdit) as a node of the control
-// tree: name, caption, visibility and enabling are the field's own members,
-// read and written through. The node is made and owned by the container the
-// field is added to; the field stays the window's member. Changes made on
-// the field itself (SetText, Visible = ...) reach a view only when the
-// window calls Notify on the node (TQLContainer::NodeOf).
-class KV_EXPORT TQLEditNode : public TQLControl {
- public:
-  explicit TQLEditNode(TQLEdit& edit);
-
-  QLString ClassName() const override;
-  const QLString& Name() const override;
-  QLString Caption() const override;
-  void SetCaption(const QLString& caption) override;
-  bool Visible() const override;
-  void SetVisible(bool visible) override;
-  bool Enabled() const override;
-  void SetEnabled(bool enabled) override;
-  bool TabStop() const override { return true; }
-
-  QLString Text() const override;
-  bool FieldState(TFieldState& state) const override;
-  void ClearText() override;
-  void FocusEnter() override;
-  bool FocusExit() override;
-
-  TQLEdit& Edit() const { return edit_; }
-
- private:
-  TQLEdit& edit_;
-};
 
 // A control that holds others: panels, group boxes, tab sheets and the
 // window itself. Children keep the order they were added in, which is also
@@ -52,15 +15,7 @@ class KV_EXPORT TQLContainer : public TQLControl {
   // Adds `control` as the last child (moving it from another container).
   // It must outlive its place here or leave it by Remove or its own end.
   void Add(TQLControl& control);
-  // A typed field joins through a node the container makes and owns.
-  TQLEditNode& Add(TQLEdit& edit);
   void Remove(TQLControl& control);
-
-  // The node of a typed field anywhere below this container, or nullptr.
-  TQLEditNode* NodeOf(const TQLEdit& edit);
-
- private:
-  std::vector<std::unique_ptr<TQLEditNode>> editNodes_;
 };
 
 // A plain panel ("TQLPanel"): a container with an optional caption.

@@ -120,3 +120,12 @@ void TQLControl::DetachChild(TQLControl& child) {
   child.parent_ = nullptr;
   Notify(TControlProperty::Children);
 }
+
+bool MoveFocus(TQLControl*& active, TQLControl& target) {
+  if (&target == active) return true;
+  if (!target.Showing() || !target.EffectivelyEnabled()) return false;
+  if (active != nullptr && !active->FocusExit()) return false;
+  active = &target;
+  target.FocusEnter();
+  return true;
+}

@@ -41,6 +41,7 @@ enum class TControlProperty {
   Visible,
   Enabled,
   ReadOnly,
+  Required,     // an entry field may or may not be left empty now
   Hint,
   Text,
   Items,
@@ -80,8 +81,7 @@ struct TFieldState {
 // The base of every control model: a name, a kind, a caption, visibility
 // and enabling, its place in the window's control tree, and change
 // notifications for views. Controls are members of their window; a
-// container holds its children by pointer and never owns them (except the
-// nodes it makes for typed input fields, see TQLContainer).
+// container holds its children by pointer and never owns them.
 //
 // Setters notify only when the value changes. Listeners run synchronously,
 // on the window thread, in the order they subscribed.
@@ -99,12 +99,13 @@ class KV_EXPORT TQLControl {
   // keyboard settings of a window list controls by it.
   virtual QLString ClassName() const = 0;
 
-  virtual const QLString& Name() const { return name_; }
-  virtual QLString Caption() const { return caption_; }
-  virtual void SetCaption(const QLString& caption);
-  virtual bool Visible() const { return visible_; }
-  virtual void SetVisible(bool visible);
-  virtual bool Enabled() const { return enabled_; }
+  const QLString& Name() const { return name_; }
+  const QLString& Caption() const { return caption_; }
+  void SetCaption(const QLString& caption);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  // A timer starts and stops with its enabling.
   virtual void SetEnabled(bool enabled);
   const QLString& Hint() const { return hint_; }
   void SetHint(const QLString& hint);
@@ -143,8 +144,8 @@ class KV_EXPORT TQLControl {
   // Views.
   int Subscribe(TListener listener);
   void Unsubscribe(int id);
-  // Tells every listener. Controls call it from their setters; window code
-  // calls it after changing a model behind a control's back.
+  // Tells every listener. Controls call it from their setters, so window
+  // code that changes a control through them never needs to.
   void Notify(TControlChange change);
   void Notify(TControlProperty property, int index = -1) { Notify(TControlChange{property, index}); }
 
@@ -165,3 +166,10 @@ class KV_EXPORT TQLControl {
   std::map<int, TListener> listeners_;
   int nextListener_ = 1;
 };
+
+// Moves a window's focus from `active` to `target`, as the window and a
+// renderer's stand-in for one both do: false when `target` is not showing
+// or not enabled, or when the control that has the focus refuses to let it
+// go (a typed field whose value fails its check); `active` is then
+// unchanged.
+KV_EXPORT bool MoveFocus(TQLControl*& active, TQLControl& target);

@@ -13,9 +13,15 @@ void TQLMemo::SetReadOnly(bool readOnly) {
   Notify(TControlProperty::ReadOnly);
 }
 
+void TQLMemo::SetCanBeEmpty(bool canBeEmpty) {
+  if (canBeEmpty_ == canBeEmpty) return;
+  canBeEmpty_ = canBeEmpty;
+  Notify(TControlProperty::Required);
+}
+
 bool TQLMemo::FieldState(TFieldState& state) const {
   if (readOnly_) return false;  // a shown text, not an entry
-  state.CanBeEmpty = CanBeEmpty;
+  state.CanBeEmpty = canBeEmpty_;
   state.Text = text_;
   state.Type = ttString;
   state.Format = TTextFormat();

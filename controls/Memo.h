@@ -18,7 +18,9 @@ class KV_EXPORT TQLMemo : public TQLControl {
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
 
-  bool CanBeEmpty = true;
+  // False: the window's field check refuses the memo empty.
+  bool CanBeEmpty() const { return canBeEmpty_; }
+  void SetCanBeEmpty(bool canBeEmpty);
   int MaxLength = 0;
 
   bool FieldState(TFieldState& state) const override;
@@ -29,4 +31,5 @@ class KV_EXPORT TQLMemo : public TQLControl {
  private:
   QLString text_;
   bool readOnly_ = false;
+  bool canBeEmpty_ = true;
 };

@@ -49,12 +49,42 @@ QLString PoolCode(const QLString& code) {
 
 }  // namespace
 
-TQLEdit::TQLEdit() = default;
+TQLEdit::TQLEdit(QLString name, QLString caption) : TQLEdit(TControlKind::Edit, std::move(name), std::move(caption)) {}
+
+TQLEdit::TQLEdit(TControlKind kind, QLString name, QLString caption) : TQLControl(kind, std::move(name)) {
+  if (!caption.empty()) SetCaption(caption);
+}
+
 TQLEdit::~TQLEdit() = default;
+
+void TQLEdit::SetCanBeEmpty(bool canBeEmpty) {
+  if (canBeEmpty_ == canBeEmpty) return;
+  canBeEmpty_ = canBeEmpty;
+  Notify(TControlProperty::Required);
+}
+
+void TQLEdit::SetReadOnly(bool readOnly) {
+  if (readOnly_ == readOnly) return;
+  readOnly_ = readOnly;
+  Notify(TControlProperty::ReadOnly);
+}
 
 void TQLEdit::SetTextType(TTextType type) {
   textType_ = type;
   ApplyTextTypeDefaults(type, format_, alignment_, passwordChar_);
+  Notify(TControlProperty::Everything);
+}
+
+void TQLEdit::SetAlignment(TAlignment alignment) {
+  if (alignment_ == alignment) return;
+  alignment_ = alignment;
+  Notify(TControlProperty::Everything);
+}
+
+void TQLEdit::SetPasswordChar(char c) {
+  if (passwordChar_ == c) return;
+  passwordChar_ = c;
+  Notify(TControlProperty::Everything);
 }
 
 void TQLEdit::SetLanguage(TLanguageType language) { language_ = language; }
@@ -90,15 +120,16 @@ void TQLEdit::Assign(QLString text, int selStart, int selLength) {
   bool changed = text != text_;
   text_ = std::move(text);
   SetSelection(selStart, selLength);
-  if (changed) Changed();
-}
-
-void TQLEdit::Changed() {
+  if (!changed) return;
+  Changed();
+  Notify(TControlProperty::Text);
   if (OnChange) OnChange(*this);
 }
 
+void TQLEdit::Changed() {}
+
 bool TQLEdit::KeyPress(const QLString& character) {
-  if (character.empty() || ReadOnly || !Enabled) return false;
+  if (character.empty() || readOnly_ || !Enabled()) return false;
   unsigned char first = static_cast<unsigned char>(character[0]);
   if (first == 8 && character.size() == 1) {
     if (selLength_ > 0) {
@@ -132,7 +163,7 @@ int TQLEdit::Type(const QLString& keys) {
 }
 
 bool TQLEdit::Paste(const QLString& clipboard) {
-  if (ReadOnly || !Enabled) return false;
+  if (readOnly_ || !Enabled()) return false;
   QLString clip = clipboard;
   if (textType_ != ttSwift) clip = QLString(clip.substr(0, clip.find_first_of("\r\n")));
   if (clip.empty()) return false;
@@ -210,3 +241,22 @@ bool TQLEdit::CheckAndFormat() {
   if (shown != text_) Assign(shown, shown.Length(), 0);
   return true;
 }
+
+bool TQLEdit::FieldState(TFieldState& state) const {
+  state.CanBeEmpty = canBeEmpty_;
+  state.Text = Text();
+  state.Type = textType_;
+  state.Format = format_;
+  state.CheckLength = true;
+  state.ValueCheckCode = ValueCheckCode();
+  return true;
+}
+
+void TQLEdit::ClearText() { SetText(QLString()); }
+
+void TQLEdit::FocusEnter() {
+  Enter();
+  Notify(TControlProperty::Focus);
+}
+
+bool TQLEdit::FocusExit() { return !focused_ || Exit(); }

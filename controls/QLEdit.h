@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "controls/Control.h"
 #include "controls/LanguageType.h"
 #include "controls/MessageSink.h"
 #include "controls/TextFormat.h"
@@ -15,26 +16,34 @@
 // headless window system) feeds the operator's keys, pastes and focus changes
 // in and draws DisplayText(); it shows no logic of its own.
 //
+// A node of the control tree like every other control: name, caption,
+// visibility and enabling are the tree's, and every change of the text, the
+// read-only state or the emptiness rule is announced to the views.
+//
 // Texts are GBK bytes (Big5 in a traditional-Chinese window); the caret and
 // the selection are byte offsets and never split a double-byte character.
-class KV_EXPORT TQLEdit {
+class KV_EXPORT TQLEdit : public TQLControl {
  public:
-  TQLEdit();
-  virtual ~TQLEdit();
-  TQLEdit(const TQLEdit&) = delete;
-  TQLEdit& operator=(const TQLEdit&) = delete;
+  explicit TQLEdit(QLString name = QLString(), QLString caption = QLString());
+  ~TQLEdit() override;
 
-  QLString CtrlName;   // the control's name in its window ("edPTOREVACC")
+  QLString ClassName() const override { return "TQLEdit"; }
+  bool TabStop() const override { return true; }
+
   QLString DataField;  // the packet key the field is bound to ("REVACC")
-  QLString Caption;    // the label beside the field
-  bool CanBeEmpty = true;
+  // How the caption marks a field that must not be empty; read when a view
+  // draws the caption.
   TEmptyOption EmptyOption = epNone;
   // Stored with the field for the window's use; the field's own check on
   // leaving runs whatever its value.
   bool CheckWhenExit = true;
-  bool Visible = true;
-  bool Enabled = true;
-  bool ReadOnly = false;
+
+  // False: the window's field check refuses the field empty.
+  bool CanBeEmpty() const { return canBeEmpty_; }
+  void SetCanBeEmpty(bool canBeEmpty);
+  // A read-only field shows its text and takes no keys or pastes.
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
 
   // Called after every change of the text, on entering and on a successful
   // leaving (after the field's own check), as a window's handlers are.
@@ -49,15 +58,15 @@ class KV_EXPORT TQLEdit {
   TTextFormat& TextFormat() { return format_; }
   const TTextFormat& TextFormat() const { return format_; }
   TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment alignment) { alignment_ = alignment; }
+  void SetAlignment(TAlignment alignment);
   char PasswordChar() const { return passwordChar_; }
-  void SetPasswordChar(char c) { passwordChar_ = c; }
+  void SetPasswordChar(char c);
   TLanguageType Language() const { return language_; }
   virtual void SetLanguage(TLanguageType language);
 
   // The value: for a ttCurrency field the amount without display formatting
   // ("1,234.50" reads "1234.50"), otherwise the text as shown.
-  QLString Text() const;
+  QLString Text() const override;
   // The text as the field shows it.
   const QLString& DisplayText() const { return text_; }
   // Replaces the text; the caret goes to its end.
@@ -110,16 +119,27 @@ class KV_EXPORT TQLEdit {
   // `sink` receives the messages the field shows; it must outlive the field.
   void SetMessageSink(TMessageSink* sink) { sink_ = sink; }
 
+  // As the window's focus and field check see the field.
+  bool FieldState(TFieldState& state) const override;
+  void ClearText() override;
+  void FocusEnter() override;
+  bool FocusExit() override;
+
  protected:
-  // Runs after every change of the text.
+  TQLEdit(TControlKind kind, QLString name, QLString caption);
+  // Runs after every change of the text, before the views and OnChange
+  // hear of it.
   virtual void Changed();
 
  private:
   bool CheckAndFormat();
-  // Replaces the text and the selection; calls Changed() when the text differs.
+  // Replaces the text and the selection; when the text differs, runs
+  // Changed(), announces the text and calls OnChange.
   void Assign(QLString text, int selStart, int selLength);
   QLString PlainValue(const QLString& shown) const;
 
+  bool canBeEmpty_ = true;
+  bool readOnly_ = false;
   TTextType textType_ = ttString;
   TTextFormat format_;
   TAlignment alignment_ = taLeftJustify;

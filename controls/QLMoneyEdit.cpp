@@ -4,42 +4,41 @@
 #include "format/AmountUpcase.h"
 #include "format/FieldCheckCodes.h"
 
-TQLMoneyEdit::TQLMoneyEdit() {
+TQLMoneyEdit::TQLMoneyEdit(QLString name, QLString caption)
+    : TQLEdit(TControlKind::MoneyEdit, std::move(name), std::move(caption)) {
   SetTextType(ttCurrency);
-  UpdateCaption();
+  UpdateMoneyCaption(false);
 }
 
 void TQLMoneyEdit::SetMoneyName(const QLString& name) {
   moneyName_ = name;
-  UpdateCaption();
+  UpdateMoneyCaption(true);
 }
 
 void TQLMoneyEdit::SetShowType(TMoneyShowType type) {
   showType_ = type;
-  UpdateCaption();
+  UpdateMoneyCaption(true);
 }
 
 void TQLMoneyEdit::SetLanguage(TLanguageType language) {
   TQLEdit::SetLanguage(language);
   MoneyFont.Charset = language == ltBIG ? fcBig5 : fcGB2312;
-  UpdateCaption();
+  UpdateMoneyCaption(true);
 }
 
-void TQLMoneyEdit::Changed() {
-  UpdateCaption();
-  TQLEdit::Changed();
-}
+void TQLMoneyEdit::Changed() { UpdateMoneyCaption(false); }
 
-void TQLMoneyEdit::UpdateCaption() {
-  caption_.clear();
+void TQLMoneyEdit::UpdateMoneyCaption(bool announce) {
+  const QLString before = moneyCaption_;
+  moneyCaption_.clear();
   QLString amount = Text().Trim();
   QLString code;
-  if (amount.empty() || !CheckAmount(amount, code)) return;
-
-  const TCurrencySign* currency = FindCurrencySign(moneyName_);
-  QLString number = currency != nullptr ? QLString(currency->number) : moneyName_;
-  QLString sign = currency != nullptr ? CurrencySignText(*currency, Language()) : moneyName_.Trim();
-  QLString words = AmountToUpcase(amount, number);
-  if (words.empty()) return;
-  caption_ = showType_ == stSignAndWords ? sign + words : words;
+  if (!amount.empty() && CheckAmount(amount, code)) {
+    const TCurrencySign* currency = FindCurrencySign(moneyName_);
+    QLString number = currency != nullptr ? QLString(currency->number) : moneyName_;
+    QLString sign = currency != nullptr ? CurrencySignText(*currency, Language()) : moneyName_.Trim();
+    QLString words = AmountToUpcase(amount, number);
+    if (!words.empty()) moneyCaption_ = showType_ == stSignAndWords ? sign + words : words;
+  }
+  if (announce && moneyCaption_ != before) Notify(TControlProperty::Everything);
 }

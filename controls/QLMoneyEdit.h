@@ -23,7 +23,8 @@ struct TMoneyFont {
 // says; a traditional-Chinese field switches the label's font to Big5.
 class KV_EXPORT TQLMoneyEdit : public TQLEdit {
  public:
-  TQLMoneyEdit();
+  explicit TQLMoneyEdit(QLString name = QLString(), QLString caption = QLString());
+  QLString ClassName() const override { return "TQLMoneyEdit"; }
 
   // The currency: a letter code ("RMB", "USD") or the server's currency
   // number ("10", "32"); "RMB" at first. An unknown name is shown as its own
@@ -41,15 +42,17 @@ class KV_EXPORT TQLMoneyEdit : public TQLEdit {
   void SetLanguage(TLanguageType language) override;
 
   // The label's text.
-  const QLString& MoneyCaption() const { return caption_; }
+  const QLString& MoneyCaption() const { return moneyCaption_; }
 
  protected:
   void Changed() override;
 
  private:
-  void UpdateCaption();
+  // Words for the present text; `announce`: tell the views when they
+  // changed without the text changing (which is announced already).
+  void UpdateMoneyCaption(bool announce);
 
   QLString moneyName_ = "RMB";
   TMoneyShowType showType_ = stSignAndWords;
-  QLString caption_;
+  QLString moneyCaption_;
 };

@@ -17,3 +17,25 @@ void TQLRadioGroup::SetItemIndex(int index) {
 QLString TQLRadioGroup::Value() const {
   return itemIndex_ < 0 ? QLString() : items_[static_cast<size_t>(itemIndex_)];
 }
+
+namespace {
+
+QLString CodeOf(const QLStringVector& codes, size_t index) {
+  return index < codes.size() ? codes[index] : QLString::FromInt(static_cast<long long>(index));
+}
+
+}  // namespace
+
+QLString TQLRadioGroup::Code() const {
+  return itemIndex_ < 0 ? QLString() : CodeOf(Codes, static_cast<size_t>(itemIndex_));
+}
+
+bool TQLRadioGroup::SelectCode(const QLString& code) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (CodeOf(Codes, i) == code) {
+      SetItemIndex(static_cast<int>(i));
+      return true;
+    }
+  }
+  return false;
+}

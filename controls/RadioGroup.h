@@ -21,6 +21,16 @@ class KV_EXPORT TQLRadioGroup : public TQLControl {
   void SetItems(const QLStringVector& items);
   int Columns = 1;
 
+  QLString DataField;  // the record key the chosen button's code goes to
+  // The code of each button, in the order of the items; a button without
+  // one stands for its index ("0", "1" ...).
+  QLStringVector Codes;
+  // The chosen button's code; "" when none is chosen.
+  QLString Code() const;
+  // Chooses the button of `code`; false (choice unchanged) when no button
+  // has it.
+  bool SelectCode(const QLString& code);
+
   // -1 when nothing is chosen.
   int ItemIndex() const { return itemIndex_; }
   // Calls OnClick when the choice changes; an index outside the items

@@ -1,6 +1,6 @@
 #include "fileio/FilePasswordDlg.h"
 
-#include "fileio/FileMessages.h"
+#include "comm/ResourceText.h"
 #include "format/FieldCheck.h"
 #include "platform/WindowSystem.h"
 
@@ -18,11 +18,7 @@ TFilePasswordDlg::TFilePasswordDlg(bool confirming) : confirming_(confirming) {
     edit->SetTextType(ttAny);
     edit->SetPasswordChar('*');
   }
-  edPassword.CtrlName = "edPassword";
-  edPassword.Caption = "密码：";
-  edConfirm.CtrlName = "edConfirm";
-  edConfirm.Caption = "确认密码：";
-  edConfirm.Visible = confirming;
+  edConfirm.SetVisible(confirming);
 }
 
 QLString TFilePasswordDlg::Caption() const { return confirming_ ? "设置文件密码" : "输入文件密码"; }
@@ -30,7 +26,7 @@ QLString TFilePasswordDlg::Caption() const { return confirming_ ? "设置文件�
 bool TFilePasswordDlg::btnOKClick() {
   QLString code = CheckPasswordEntry(edPassword.Text(), confirming_ ? edConfirm.Text() : QLString(), confirming_);
   if (!code.empty()) {
-    WindowSystem().MessageBox(FileMessageWords(code), Caption(), MB_OK | MB_ICONERROR);
+    WindowSystem().MessageBox(MessageWords(code), Caption(), MB_OK | MB_ICONERROR);
     return false;
   }
   password_ = edPassword.Text();

@@ -24,8 +24,8 @@ class TFilePasswordDlg : public TWindowModel {
   QLString Caption() const override;
   bool Confirming() const { return confirming_; }
 
-  TQLEdit edPassword;
-  TQLEdit edConfirm;  // shown only when confirming
+  TQLEdit edPassword{"edPassword", "密码："};
+  TQLEdit edConfirm{"edConfirm", "确认密码："};  // shown only when confirming
 
   // True when the dialog closed with the password.
   bool btnOKClick();

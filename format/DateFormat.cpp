@@ -44,6 +44,14 @@ QLString ChangDateFormat(const QLString& dashedDate) {
   return AllDigits(compact, 8) ? compact : dashedDate;
 }
 
+QLString PlainDate(const QLString& date) {
+  const QLString text = date.Trim();
+  const QLString plain = text.Replace("-", "");
+  return AllDigits(plain, 8) ? plain : text;
+}
+
+QLString RecordDate(const QLString& date) { return DisplayDate(PlainDate(date), true); }
+
 QLString Months2MHNO(const QLString& months) {
   if (months.empty() || months.size() > 6 || !AllDigits(months, months.size())) return months;
   long long n = months.ToIntDef(-1);

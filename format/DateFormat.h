@@ -16,6 +16,13 @@ QLString DisplayDateTime(const QLString& yyyymmddhhmmss, bool dashed = true);
 // "2009-03-05" -> "20090305".
 QLString ChangDateFormat(const QLString& dashedDate);
 
+// A date as "yyyymmdd", from "yyyymmdd" or "yyyy-mm-dd" (blanks around
+// either); other texts come back trimmed and unchanged.
+QLString PlainDate(const QLString& date);
+// A date as a record carries it: "yyyy-mm-dd", from either form; an empty
+// date stays empty, other texts come back trimmed and unchanged.
+QLString RecordDate(const QLString& date);
+
 // A number of months as years and months in plain numerals: "18" ->
 // 一年六个月, "24" -> 二年, "6" -> 六个月, "0" -> 零个月.
 QLString Months2MHNO(const QLString& months);

@@ -279,13 +279,11 @@ class TCounterApp {
       return;
     }
     const QLString gbk = Utf8ToGbk(text);
-    if (auto* node = dynamic_cast<TQLEditNode*>(control)) {
-      TQLEdit& edit = node->Edit();
-      edit.Enter();
-      edit.SelectAll();
-      edit.Type(gbk);
-      edit.Exit();
-      node->Notify(TControlProperty::Everything);
+    if (auto* edit = dynamic_cast<TQLEdit*>(control)) {
+      edit->Enter();
+      edit->SelectAll();
+      edit->Type(gbk);
+      edit->Exit();
     } else if (auto* combo = dynamic_cast<TQLComboBox*>(control)) {
       if (!combo->SelectKey(gbk)) combo->SetText(gbk);
     } else {

@@ -239,17 +239,15 @@ void TScriptRunner::DoSet(const TScriptCommand& command) {
   TQLControl& control = Control(command.Args[0]);
   RequireUsable(control);
   const QLString text = Gbk(command.Args[1]);
-  if (auto* node = dynamic_cast<TQLEditNode*>(&control)) {
-    TQLEdit& edit = node->Edit();
-    if (edit.ReadOnly) Fail(Name(control) + " is read-only");
+  if (auto* edit = dynamic_cast<TQLEdit*>(&control)) {
+    if (edit->ReadOnly()) Fail(Name(control) + " is read-only");
     // As the operator types over the whole text: each key through the
     // field's filter.
-    edit.SelectAll();
+    edit->SelectAll();
     if (text.empty())
-      edit.KeyPress("\b");
+      edit->KeyPress("\b");
     else
-      edit.Type(text);
-    control.Notify(TControlProperty::Text);
+      edit->Type(text);
   } else if (auto* checks = dynamic_cast<TQLCheckComboBox*>(&control)) {
     checks->SetCheckedKeys(text);
   } else if (auto* combo = dynamic_cast<TQLComboBox*>(&control)) {
@@ -383,8 +381,8 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     return;
   }
   QLString value;
-  if (auto* node = dynamic_cast<TQLEditNode*>(&control))
-    value = node->Edit().DisplayText();
+  if (auto* edit = dynamic_cast<TQLEdit*>(&control))
+    value = edit->DisplayText();
   else if (auto* box = dynamic_cast<TQLCheckBox*>(&control))
     value = box->FlagText();
   else if (auto* radio = dynamic_cast<TQLRadioGroup*>(&control))

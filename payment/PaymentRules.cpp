@@ -1,15 +1,5 @@
 #include "payment/PaymentRules.h"
 
-namespace {
-
-bool IsDigits(const QLString& text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-}  // namespace
-
 QLString PaymentUseCode(const QLString& payType) {
   const QLString type = payType.Trim();
   if (type == "204") return "AP10";
@@ -26,18 +16,6 @@ QLString LengthError(const QLString& text, int maxLength, const QLString& captio
       name = name.substr(0, name.size() - c.size());
   }
   return "BLBTP05  ;" + name + " ;" + QLString::FromInt(text.Length() - maxLength);
-}
-
-QLString PlainDate(const QLString& date) {
-  const QLString text = date.Trim();
-  const QLString plain = text.Replace("-", "");
-  return plain.Length() == 8 && IsDigits(plain) ? plain : text;
-}
-
-QLString RecordDate(const QLString& date) {
-  const QLString plain = PlainDate(date);
-  if (plain.Length() != 8 || !IsDigits(plain)) return plain;
-  return plain.substr(0, 4) + "-" + plain.substr(4, 2) + "-" + plain.substr(6, 2);
 }
 
 QLString CheckValueDate(const TPaymentDates& dates) {

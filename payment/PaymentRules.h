@@ -3,11 +3,16 @@
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
+#include "format/DateFormat.h"
 
 // The rules of a payment record that every payment window shares: the
 // account right a pay type is sent under, the dates and lengths checked
 // before sending, the packet the server receives and how its reply reads.
 // No window, no server: the windows call these and show what they raise.
+
+// The longest usage (and summary) a payment takes where the control
+// information sets no limit, in bytes.
+inline constexpr int kUsageMaxLength = 60;
 
 // The usage code (SYCOMSRCX USECOD) of a pay type: "AP10" for internal
 // transfers (204), "AP11" for bank drafts (206), "AP14" otherwise (202).
@@ -17,12 +22,6 @@ QLString PaymentUseCode(const QLString& payType);
 // (GBK: a Chinese character counts 2), else "". `caption` loses a trailing
 // colon. A maximum of 0 or less means no limit.
 QLString LengthError(const QLString& text, int maxLength, const QLString& caption);
-
-// A date as "yyyymmdd", from "yyyymmdd" or "yyyy-mm-dd"; other texts come
-// back trimmed and unchanged.
-QLString PlainDate(const QLString& date);
-// A date as the record carries it: "yyyy-mm-dd"; an empty date stays empty.
-QLString RecordDate(const QLString& date);
 
 // The dates of a payment, checked against the accounting date ("yyyymmdd").
 struct TPaymentDates {

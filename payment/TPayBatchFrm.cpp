@@ -10,12 +10,11 @@
 #include "comm/TQLCom.h"
 #include "contracts/QLComContract.h"
 #include "core/TException.h"
-#include "fileio/FileDialog.h"
-#include "fileio/FileFunctions.h"
-#include "fileio/TFileManage.h"
 #include "format/AmountFormat.h"
 #include "format/FieldCheck.h"
 #include "payment/PayBatchPlanFrm.h"
+#include "payment/PaymentRecord.h"
+#include "payment/PaymentRules.h"
 #include "payment/TConfirmFrm.h"
 #include "payment/TPaymentFrm.h"
 #include "session/ModuleGlobals.h"
@@ -49,25 +48,11 @@ constexpr TCodeTable kCodeTables[] = {
 constexpr TCodeTable kInsuranceTables[] = {
     {"BUSTYP", "C_BUSTYP", "APEXPBUS"}, {"EXPFD2", "C_EXPFD2", "APREVTYP"}, {"EXPFD3", "C_EXPFD3", "APBILFLG"}};
 
-// Keys of a ".pam" record and the payment keys they stand for.
-constexpr std::pair<const char*, const char*> kPamKeys[] = {
-    {"CRTACC", "REVACC"}, {"CRTNAM", "REVNAM"}, {"CRTBNK", "REVBNK"}, {"CRTPVC", "REVPRV"},
-    {"CRTCTY", "REVCIT"}, {"DBTACC", "CLTACC"}, {"NUSAGE", "TRSUSE"}, {"BUSNAR", "EXTTX1"},
-    {"TRSAMT", "TRSAMT"}, {"YURREF", "REFNBR"}, {"NTFCH1", "REVEML"}, {"NTFCH2", "REMMOB"},
-};
-
 // Defaults of an imported row that leaves them empty: the pay type of the
-// single payment window, the manual pay channel (nothing leaves the bank
-// automatically unless the file asks for it) and not urgent.
-constexpr const char* kDefaultPayType = "202";
+// single payment window (kDefaultPayType), the manual pay channel (nothing
+// leaves the bank automatically unless the file asks for it) and not urgent.
 constexpr const char* kDefaultChannel = "1";
 constexpr const char* kDefaultUrgent = "N";
-
-QLString UseCodeOf(const QLString& payType) {
-  if (payType == "204") return "AP10";
-  if (payType == "206") return "AP11";
-  return "AP14";
-}
 
 // The message code of a last result "CODE:text".
 QLString ResultCode(const QLString& errmsg) {
@@ -76,15 +61,6 @@ QLString ResultCode(const QLString& errmsg) {
 }
 
 QLString RowText(int row) { return "第" + QLString::FromInt(row) + "行："; }
-
-// The words of a message code, for texts kept in a row.
-QLString Words(const QLString& code) {
-  try {
-    return GetMessageText(code);
-  } catch (const TException&) {
-    return code;
-  }
-}
 
 }  // namespace
 
@@ -160,18 +136,8 @@ void TPayBatchFrm_RIDI::SetListColumns() {
 
 void TPayBatchFrm::InitFormData() {
   // The capital plan is changed only where plans are in use.
-  btnModPln.SetVisible(IsFlagSet(ModuleSysParamSource().SysParamValue("APCAPPLN", "HASOPR")));
+  btnModPln.SetVisible(SysParamFlag("APCAPPLN", "HASOPR"));
   UpdateState();
-}
-
-QLString TPayBatchFrm::FileFormat() const {
-  return IsFlagSet(ModuleSysParamSource().SysParamValue("APINNPAY", "ISINNPAY")) ? "INNER_PAYLIST" : "PAYLIST";
-}
-
-int TPayBatchFrm::ImportLimit() const {
-  const long long limit = ModuleSysParamSource().SysParamValue("APINPSUM", "SUM").Trim().ToIntDef(0);
-  // Without a limit of its own, the file manager's is the limit.
-  return limit > 0 ? static_cast<int>(limit) : TFileManage::kMaxLoadRecords;
 }
 
 void TPayBatchFrm::UpdateState() {
@@ -217,75 +183,6 @@ void TPayBatchFrm::CompleteRecords(QLPropertyVector& records, int firstRow) cons
   if (Insurance())
     for (const TCodeTable& t : kInsuranceTables) pm.AddPropertyColumn(records, t.Code, t.Name, t.Table);
   TranslateCodes(records, "CCYNBR", "CCYNAM", QLString(), cnCurrency);
-}
-
-QLPropertyVector TPayBatchFrm::ParsePamText(const QLString& text) {
-  QLPropertyVector records;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == QLString::npos) end = text.size();
-    QLString line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const QLString trimmed = line.Trim();
-    if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
-    QLProperty file;
-    file.FromString(trimmed);
-    QLProperty record;
-    for (const auto& [from, to] : kPamKeys) {
-      const QLString value = file.GetValue(from);
-      if (!value.empty()) record[to] = value;
-    }
-    record["OPRTYP"] = kDefaultPayType;
-    // The settlement channel "F" (fast) is the urgent one.
-    record["PAYSON"] = file.GetValue("C_STLCHN").Trim().UpperCase() == "F" ? "Y" : "N";
-    records.push_back(std::move(record));
-  }
-  return records;
-}
-
-int TPayBatchFrm::ImportFile(const QLString& fileName) {
-  QLPropertyVector records;
-  if (GetSuffix(fileName).UpperCase() == "PAM") {
-    QLString text;
-    if (!IsFileExist(fileName) || !ReadFromFile(fileName, text, "rb"))
-      throw TException("BLFMG04  ;" + fileName);
-    records = ParsePamText(text);
-  } else {
-    if (Globals().FileManage == nullptr) throw TException("BLFMG01");
-    QLProperty header;
-    Globals().FileManage->LoadFile(fileName, FileFormat(), records, header);
-  }
-  const int limit = ImportLimit();
-  if (static_cast<long long>(records.size()) > limit) throw TException("AP00003  ;" + QLString::FromInt(limit));
-  CompleteRecords(records, 1);
-  const int added = static_cast<int>(records.size());
-  AppendRows(std::move(records));
-  return added;
-}
-
-void TPayBatchFrm::btnFileInputClick() {
-  if (lvResult.RowCount() > 0 &&
-      WindowSystem().MessageBox(Words("NC3TO08"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
-  QLString fileName;
-  if (!OpenFileDlg(Handle(), false, kBatchPayFilter, fileName, GetSessionValue("BizInfo.PayPath"))) return;
-  // A spreadsheet of thousands of rows takes a while: the status bar says so
-  // and counts the seconds.
-  StatusBar.SetPanelText(1, Words("APPUB18"));
-  StartBusy();
-  int added = 0;
-  try {
-    added = ImportFile(fileName);
-  } catch (const TException& e) {
-    StopBusy();
-    StatusBar.SetPanelText(1, QLString());
-    ShowErrorText(e.Message);
-    return;
-  }
-  StopBusy();
-  StatusBar.SetPanelText(1, "导入" + QLString::FromInt(added) + "笔");
 }
 
 void TPayBatchFrm::btnAddClick() {
@@ -349,7 +246,7 @@ void TPayBatchFrm::btnDeleteClick() {
     ShowInfoText("请选择要删除的记录");
     return;
   }
-  if (WindowSystem().MessageBox(Words("NC2PB28"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (WindowSystem().MessageBox(MessageWords("NC2PB28"), Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   std::sort(rows.rbegin(), rows.rend());
   bulk_ = true;
   for (int row : rows) lvResult.DeleteRow(row);
@@ -395,55 +292,6 @@ void TPayBatchFrm::ShowDetail() {
   }
 }
 
-// ---- Export.
-
-void TPayBatchFrm::ExportFile(const QLString& fileName) {
-  if (Globals().FileManage == nullptr) throw TException("BLFMG01");
-  QLProperty extra;
-  extra["COUNT"] = QLString::FromInt(lvResult.RowCount());
-  Globals().FileManage->SaveFile(fileName, FileFormat(), lvResult.Rows(), extra);
-}
-
-bool TPayBatchFrm::ExportWithDialog() {
-  if (lvResult.RowCount() == 0) {
-    ShowInfoText("NC3AS07");
-    return false;
-  }
-  QLString fileName = GetSessionValue("BizInfo.PayPath");
-  if (!fileName.empty() && fileName.back() != '/') fileName += "/";
-  fileName += "PayBatch.xls";
-  if (!OpenFileDlg(Handle(), true, kBatchFileFilter, fileName)) return false;
-  try {
-    ExportFile(fileName);
-  } catch (const TException& e) {
-    ShowErrorText(Words("NCPUB58") + "\r\n" + Words(e.Message));
-    return false;
-  }
-  ShowInfoText("NC2PB32");
-  return true;
-}
-
-void TPayBatchFrm::btnSaveClick() { ExportWithDialog(); }
-
-void TPayBatchFrm::btnExportClick() {
-  const QLString name = "PayBatch_" + FileFormat() + ".xls";
-  QLString folder = GetSessionValue("LocalFile.PropDir");
-  if (!folder.empty() && folder.back() != '/') folder += "/";
-  const QLString source = folder + name;
-  QLString content;
-  if (!IsFileExist(source) || !ReadFromFile(source, content, "rb")) {
-    ShowErrorText("BLFMG04  ;" + source);
-    return;
-  }
-  QLString target = name;
-  if (!OpenFileDlg(Handle(), true, kXlsOnlyFilter, target, GetSessionValue("BizInfo.PayPath"))) return;
-  if (!WriteToFile(target, content, "wb")) {
-    ShowErrorText(Words("NCPUB58") + "\r\n" + target);
-    return;
-  }
-  ShowInfoText("NC2PB32");
-}
-
 // ---- Capital plan.
 
 void TPayBatchFrm::btnModPlnClick() {
@@ -454,7 +302,7 @@ void TPayBatchFrm::btnModPlnClick() {
   }
   TPayBatchPlanFrm plans;
   plans.Customer = lvResult.Row(rows.front()).GetValue("CLTNBR");
-  StatusBar.SetPanelText(1, Words("APPBO10"));
+  StatusBar.SetPanelText(1, MessageWords("APPBO10"));
   try {
     plans.LoadItems();
   } catch (const TException& e) {
@@ -466,8 +314,7 @@ void TPayBatchFrm::btnModPlnClick() {
   if (plans.ShowModal() != IDOK) return;
   const QLProperty& item = plans.Selected();
   for (int row : rows)
-    for (const char* key : {"PLNNBR", "ITMNBR", "ITMNAM", "PLCNBR", "PLCNAM"})
-      lvResult.SetCell(row, key, item.GetValue(key));
+    for (const char* key : kCapitalPlanKeys) lvResult.SetCell(row, key, item.GetValue(key));
 }
 
 // ---- Submission.
@@ -504,7 +351,7 @@ void TPayBatchFrm::Submit() {
   }
 
   QLIniPlus request;
-  request.SetValue("SYCOMSRCX", "USECOD", UseCodeOf(records.front().GetValue("OPRTYP").Trim()));
+  request.SetValue("SYCOMSRCX", "USECOD", PaymentUseCode(records.front().GetValue("OPRTYP")));
   request.SetSection(kPayments, records);
   const QLIniPlus check = ModuleQLCom().CommString("APCKRPAY", request, kQLComExchangeMode);
 
@@ -569,7 +416,7 @@ void TPayBatchFrm::ApplyResults(const QLPropertyVector& replies, const std::map<
       const QLString business = reply.GetValue("BUSNBR").Trim();
       lvResult.SetCell(row, "BUSNBR", business);
       lvResult.SetCell(row, kNumberKey, business);
-      lvResult.SetCell(row, "ERRMSG", "APPB001:" + Words("APPB001  ;" + business));
+      lvResult.SetCell(row, "ERRMSG", "APPB001:" + MessageWords("APPB001  ;" + business));
       lvResult.SetChecked(row, false);
       succeeded.push_back(row);
     } else {
@@ -610,7 +457,7 @@ void TPayBatchFrm::btnApplyClick() {
 void TPayBatchFrm::btnExitClick() {
   if (lvResult.RowCount() > 0) {
     const int answer =
-        WindowSystem().MessageBox(Words("NC3TO05"), Caption(), MB_YESNOCANCEL | MB_ICONQUESTION);
+        WindowSystem().MessageBox(MessageWords("NC3TO05"), Caption(), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
     if (answer == IDYES && !ExportWithDialog()) return;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "business/ControlInfo.h"
+#include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Button.h"
 #include "controls/CheckBox.h"
@@ -18,6 +19,7 @@
 #include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "payment/PaymentMessages.h"
+#include "payment/PaymentRecord.h"
 
 class TPayeeLookup;
 struct TPayeeMatch;
@@ -32,6 +34,13 @@ struct TPayeeMatch;
 // checked, the record is built and confirmed (TShowPayInfoFrm), checked for
 // a duplicate ("APCKRPAY") and sent ("APPAYSAV"). In the batch modes the
 // record goes to the opener instead of the server. docs/payment.md.
+//
+// The record is the entry panel's bound fields (TRecordBinding) and what
+// TPaymentRecord keeps beside them. The sources are split by job:
+// TPaymentFrm.cpp the controls and the run from one payment to the next,
+// TPaymentFrmRules.cpp what the pay type and the payer's bank offer, the
+// record, the checks and the submission, TPaymentFrmLookups.cpp the
+// look-ups of payer, payee, bank and plan.
 class TPaymentFrm : public TTemplateFrm {
  public:
   TPaymentFrm();
@@ -50,24 +59,24 @@ class TPaymentFrm : public TTemplateFrm {
   TQLGroupBox gbPayer{"gbPayer", "付款方"};
   TQLComboBox cbxPayMod{"cbxPayMod", "支付类型"};
   TQLComboBox cbxPTOPAYTYP{"cbxPTOPAYTYP", "结算方式"};
-  TQLEdit edPTOBNKIAC;
+  TQLEdit edPTOBNKIAC{"edPTOBNKIAC", "付款账号"};
   TQLButton btnPayAccHelp{"btnPayAccHelp", "选择付款账号"};
   TQLButton btnView{"btnView", "查看"};
   TQLLabel lblAccInfo{"lblAccInfo"};
-  TQLEdit edInnerAccount;
+  TQLEdit edInnerAccount{"edInnerAccount", "内部户"};
   TQLButton btnInnerActHelp{"btnInnerActHelp", "选择内部户"};
-  TQLEdit edPTOREFNBR;
-  TQLEdit edRATCOD;
+  TQLEdit edPTOREFNBR{"edPTOREFNBR", "业务参考号"};
+  TQLEdit edRATCOD{"edRATCOD", "资金预算编号"};
   TQLButton btnPlnHelp{"btnPlnHelp", "选择预算"};
   TQLButton btnPlnClear{"btnPlnClear", "清除"};
   TQLComboBox cbxRATCOD{"cbxRATCOD", "预算项"};
 
   TQLGroupBox gbPayee{"gbPayee", "收款方"};
-  TQLEdit edPTOREVACC;
+  TQLEdit edPTOREVACC{"edPTOREVACC", "对方账号"};
   TQLButton btnRevAccHelp{"btnRevAccHelp", "本单位账户"};
   TQLListView lvThirdPart{"lvThirdPart"};
-  TQLEdit edPTOREVNAM;
-  TQLEdit edREVBNK;
+  TQLEdit edPTOREVNAM{"edPTOREVNAM", "对方名称"};
+  TQLEdit edREVBNK{"edREVBNK", "对方开户行"};
   TQLButton btnSearchRevBnk{"btnSearchRevBnk", "查询开户行"};
   TQLListView lvBankName{"lvBankName"};
   TQLComboBox cbxBNKTYP{"cbxBNKTYP", "银行类型"};
@@ -76,17 +85,17 @@ class TPaymentFrm : public TTemplateFrm {
   TQLComboBox cbxBNKPRM{"cbxBNKPRM", "银行号"};
   TQLButton btnQryBnkPrm{"btnQryBnkPrm", "查询银行号"};
   TQLButton btnAutoBnkPrm{"btnAutoBnkPrm", "自动匹配"};
-  TQLEdit edBRDNBR;
+  TQLEdit edBRDNBR{"edBRDNBR", "联行号"};
   TQLButton btnBrdNbrHelp{"btnBrdNbrHelp", "选择联行号"};
   TQLComboBox cbxCTYFLG{"cbxCTYFLG", "同城"};
   TQLComboBox cbxCopFlg{"cbxCopFlg", "对公对私标志"};
   TQLComboBox cbxRevTyp{"cbxRevTyp", "收方账户类型"};
-  TQLEdit edPTOREVEML;
-  TQLEdit edPTOREVMOB;
+  TQLEdit edPTOREVEML{"edPTOREVEML", "电子邮件(用于通知)"};
+  TQLEdit edPTOREVMOB{"edPTOREVMOB", "手机号(用于通知)"};
   TQLCheckBox cbSAVFLG{"cbSAVFLG", "保存收方信息"};
 
   TQLGroupBox gbAmount{"gbAmount", "金额与用途"};
-  TQLMoneyEdit medPTOTRSAMT;
+  TQLMoneyEdit medPTOTRSAMT{"medPTOTRSAMT", "金额"};
   TQLComboBox cbxUsage{"cbxUsage", "用途"};
   TQLComboBox cbxEXTTX1{"cbxEXTTX1", "摘要"};
 
@@ -96,15 +105,15 @@ class TPaymentFrm : public TTemplateFrm {
   TQLComboBox cbxTRASTY{"cbxTRASTY", "转账方式"};
   TQLCheckBox cbOrnTtn{"cbOrnTtn", "定向"};
   TQLCheckBox cbGrdFlg{"cbGrdFlg", "落地"};
-  TQLEdit edtIntDat;
-  TQLEdit dtEPTDAT;
-  TQLEdit dtEPTTIM;
+  TQLEdit edtIntDat{"edtIntDat", "起息日"};
+  TQLEdit dtEPTDAT{"dtEPTDAT", "期望日期"};
+  TQLEdit dtEPTTIM{"dtEPTTIM", "期望时间"};
   TQLLabel lblEptHint{"lblEptHint", "期望日期和时间只对直连提交的业务有效!"};
   TQLComboBox cbxTrsCat{"cbxTrsCat", "业务种类"};
   TQLCheckBox cbxCRSITF{"cbxCRSITF", "是否走内转接口"};
   TQLComboBox cbxBusType{"cbxBusType", "子业务类型"};
   TQLPanel pnlInsurance{"pnlInsurance"};
-  TQLEdit dtExpFd1;
+  TQLEdit dtExpFd1{"dtExpFd1", "立案时间"};
   TQLComboBox cbxExpFd2{"cbxExpFd2", "支付对象"};
   TQLComboBox cbxExpFd3{"cbxExpFd3", "回票标志"};
 
@@ -145,13 +154,16 @@ class TPaymentFrm : public TTemplateFrm {
 
   // ---- What the window holds and builds (tests, openers).
 
-  // The payment record from the fields as they stand.
+  // The payment record from the fields as they stand: the bound fields of
+  // pnlEntry (Binding()) and what the window keeps beside them (the payer's
+  // details, the saved payee, the plan item).
   QLProperty BuildRecord() const;
+  const TRecordBinding& Binding() const { return binding_; }
   // The checks of a submission after the entry panel's field check, in
   // their order; raises the first failure (the failing field has the focus).
   void CheckPayment();
   // The payer account's details (ACBNKQYRZ) and its bank type.
-  const QLProperty& PayerAccount() const { return payerAccount_; }
+  const QLProperty& PayerAccount() const { return payment_.Payer; }
   const QLString& PayerBankType() const { return payerBankType_; }
   // The help page shown in pnInfo (HTML, GBK).
   const QLString& PayInfoPage() const { return payInfoPage_; }
@@ -187,6 +199,8 @@ class TPaymentFrm : public TTemplateFrm {
   void RebuildTransferMethods();
   void QueryBankNumbers(bool dropDown);
   void FillFromRecord(const QLProperty& record);
+  // The payer is the account of the record an opener gave to change.
+  bool OpenersAccount() const;
   void ClearForNext();
   void Submit();
   bool SendToServer(const QLProperty& record);
@@ -197,21 +211,16 @@ class TPaymentFrm : public TTemplateFrm {
   void Status(const QLString& code);
   QLString PayType() const;
   QLString AccountingDate() const;
-  std::vector<TQLControl*> PayeeFieldsToClear();
 
   TPaymentMode mode_ = TPaymentMode::Entry;
   QLHandle opener_ = nullptr;
-  QLProperty openerRecord_;
 
-  QLProperty payerAccount_;   // ACBNKQYRZ of the payer account
+  TRecordBinding binding_{pnlEntry};
+  TPaymentRecord payment_;    // the record beside its fields
   QLProperty bankConfig_;     // ACBNKCFGY: PARCOD -> BNKINF
   QLString payerBankType_;    // BLGBNK of the payer account
   QLString payeeClient_;      // OTHCLT of a chosen saved payee
-  QLString payeeSequence_;    // RCTSEQ of a chosen saved payee
   QLString payeeBankNumber_;  // BNKNBR of the payee bank found by its interbank number
-  QLProperty plan_;           // the chosen capital plan item
-  bool planInUse_ = false;
-  bool planCombo_ = false;
   std::vector<TCtrlRule> rules_;
   QLString payInfoPage_;
   bool filling_ = false;      // fields are being filled by the window itself

@@ -3,23 +3,10 @@
 #include "business/SysParamSource.h"
 #include "business/TBaseTemplateFrm.h"
 #include "comm/ResourceText.h"
-#include "core/TException.h"
 #include "format/AmountFormat.h"
 
-namespace {
-
-QLString Words(const QLString& text) {
-  try {
-    return GetMessageText(text);
-  } catch (const TException&) {
-    return text;
-  }
-}
-
-}  // namespace
-
 TShowPayInfoFrm::TShowPayInfoFrm(const QLString& payTypeName, const QLProperty& record) {
-  SetCaption(Words("APSPI08  ;" + payTypeName));
+  SetCaption(MessageWords("APSPI08  ;" + payTypeName));
   Width = 460;
   Height = 320;
 

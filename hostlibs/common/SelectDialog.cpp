@@ -11,9 +11,7 @@ TSelectDialog::TSelectDialog(QLString className, QLString caption, const std::ve
       query_(std::move(query)),
       notice_(std::move(notice)) {
   for (const TCriterion& criterion : criteria_) {
-    auto edit = std::make_unique<TQLEdit>();
-    edit->CtrlName = criterion.Name;
-    edit->Caption = criterion.Caption;
+    auto edit = std::make_unique<TQLEdit>(criterion.Name, criterion.Caption);
     edit->DataField = criterion.Key;
     if (criterion.MaxLength > 0) edit->TextFormat().MaxLength = criterion.MaxLength;
     pnlCriteria.Add(*edit);
@@ -38,8 +36,8 @@ void TSelectDialog::SetCriteria(const QLProperty& values, bool readOnly) {
     TQLEdit& edit = *edits_[i];
     const QLString value = values.GetValue(criteria_[i].Key);
     if (!value.empty()) edit.SetText(value);
-    edit.ReadOnly = readOnly;
-    edit.Enabled = !readOnly;
+    edit.SetReadOnly(readOnly);
+    edit.SetEnabled(!readOnly);
   }
 }
 

@@ -9,18 +9,11 @@
 #include "controls/QLEdit.h"
 #include "core/TException.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/TestHelpers.h"
 
-class AccountServicesTest : public TemplateTest {
- protected:
-  static QLString Raised(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const TException& e) {
-      return e.Message;
-    }
-    return QLString();
-  }
-};
+using kvtest::Raised;
+
+class AccountServicesTest : public TemplateTest {};
 
 TEST(WithoutSuffix, OnlyATrailingWordGoes) {
   struct Case {

@@ -14,6 +14,9 @@
 #include "core/TException.h"
 #include "tests/business/GbkPrint.h"
 #include "tests/comm/CommTestSupport.h"
+#include "tests/support/TestHelpers.h"
+
+using kvtest::RaisedBy;
 
 // System parameters and reference names held in the test.
 class TTableSysParams : public TSysParamSource {
@@ -85,16 +88,6 @@ class BusinessTest : public CommTest {
     QLIniPlus packet = Sent(index);
     packet.erase("SYCOMREQX");
     return packet;
-  }
-
-  static QLString RaisedBy(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const TException& e) {
-      return e.Message;
-    }
-    ADD_FAILURE() << "no TException raised";
-    return QLString();
   }
 
   std::unique_ptr<TQLCom> com_;

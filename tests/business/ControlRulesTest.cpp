@@ -248,16 +248,14 @@ TEST(ControlRulesTest, ColumnCaptionsComeFromTheRulesOfThePrefix) {
 struct TPaymentPanel {
   TQLPanel root{"pnlMain"};
   TQLPanel entry{"pnlEntry"};
-  TQLEdit edBRDNBR;
+  TQLEdit edBRDNBR{"edBRDNBR"};
   TQLLabel lblBRDNBR{"lblBRDNBR", "联行号:"};
   TQLComboBox cbxCTYFLG{"cbxCTYFLG"};
   TQLComboBox cbxPay{"cbxPay"};  // bound by its data field, not its name
-  TQLEdit edOther;
+  TQLEdit edOther{"edOTHER"};
 
   TPaymentPanel() {
-    edBRDNBR.CtrlName = "edBRDNBR";
     edBRDNBR.DataField = "BRDNBR";
-    edOther.CtrlName = "edOTHER";
     cbxCTYFLG.DataField = "CTYFLG";
     cbxPay.DataField = "PAYSON";
     entry.Add(edBRDNBR);
@@ -287,24 +285,24 @@ TEST_F(BusinessTest, RulesApplyToAWindowsControlTree) {
   };
   PublicMethod::SetCtrlState(target, CtrlRules(items, {}, "F_", "LC"), {{"CTYFLG", "0"}, {"OPRMOD", "1"}});
 
-  EXPECT_TRUE(window.edBRDNBR.Visible);
-  EXPECT_FALSE(window.edBRDNBR.CanBeEmpty);
+  EXPECT_TRUE(window.edBRDNBR.Visible());
+  EXPECT_FALSE(window.edBRDNBR.CanBeEmpty());
   EXPECT_EQ(window.edBRDNBR.TextFormat().MaxLength, 12);
   EXPECT_EQ(window.edBRDNBR.TextFormat().MinLength, 12);
   EXPECT_EQ(window.cbxCTYFLG.Count(), 2);
   EXPECT_EQ(window.cbxCTYFLG.Key(), "0");
-  EXPECT_FALSE(window.cbxCTYFLG.CanBeEmpty);
+  EXPECT_FALSE(window.cbxCTYFLG.CanBeEmpty());
   EXPECT_FALSE(window.cbxPay.Enabled());
   EXPECT_EQ(window.cbxPay.Key(), "N");
 
   // Hiding reaches the label too; an optional field can be left empty again.
   const QLPropertyVector hide = {Item("F_", "BRDNBR", "SHOW=N;REQUIRE=Y", "LC;")};
   PublicMethod::SetCtrlState(target, CtrlRules(hide, {}, "F_", "LC"));
-  EXPECT_FALSE(window.edBRDNBR.Visible);
+  EXPECT_FALSE(window.edBRDNBR.Visible());
   EXPECT_FALSE(window.lblBRDNBR.Visible());
-  EXPECT_TRUE(window.edBRDNBR.CanBeEmpty);
+  EXPECT_TRUE(window.edBRDNBR.CanBeEmpty());
   EXPECT_EQ(window.edBRDNBR.TextFormat().MaxLength, 12);  // a rule without limits keeps the window's
-  EXPECT_TRUE(window.edOther.Visible);
+  EXPECT_TRUE(window.edOther.Visible());
 }
 
 TEST_F(BusinessTest, ComboBoxFormsOfTheUsageAndTransferOperations) {

@@ -9,31 +9,24 @@
 
 namespace {
 
-void SetUpEdit(TQLEdit& edit, const char* name, const char* caption, TTextType type, bool canBeEmpty) {
-  edit.CtrlName = name;
-  edit.Caption = caption;
-  edit.SetTextType(type);
-  edit.CanBeEmpty = canBeEmpty;
-}
-
 // An entry panel of the usual kinds, one nested panel deep.
 class TEntryFrm : public TTemplateFrm {
  public:
   TEntryFrm() {
     SetCaption("支付经办");
-    SetUpEdit(edPTOBNKIAC, "edPTOBNKIAC", "付款账号：", ttString, false);
+    edPTOBNKIAC.SetCanBeEmpty(false);
     edPTOBNKIAC.TextFormat().MaxLength = 35;
-    SetUpEdit(medPTOTRSAMT, "medPTOTRSAMT", "金额:", ttCurrency, false);
-    SetUpEdit(edCLTNBR, "edCLTNBR", "客户号", ttCltnbr, true);
+    medPTOTRSAMT.SetCanBeEmpty(false);
+    edCLTNBR.SetTextType(ttCltnbr);
     cbxUsage.SetAllowFreeText(true);
-    cbxUsage.CanBeEmpty = false;
+    cbxUsage.SetCanBeEmpty(false);
     cbxUsage.TextFormat.MaxLength = 6;
     cbxUsage.AddItem("01", "货款");
-    SetUpEdit(edREVEML, "edREVEML", "电子邮件", ttEmail, true);
-    SetUpEdit(edHidden, "edHidden", "隐藏", ttString, false);
-    SetUpEdit(edDisabled, "edDisabled", "停用", ttString, false);
-    edHidden.Visible = false;
-    edDisabled.Enabled = false;
+    edREVEML.SetTextType(ttEmail);
+    edHidden.SetCanBeEmpty(false);
+    edDisabled.SetCanBeEmpty(false);
+    edHidden.SetVisible(false);
+    edDisabled.SetEnabled(false);
 
     pnlEntry.Add(edPTOBNKIAC);
     pnlEntry.Add(medPTOTRSAMT);
@@ -50,13 +43,13 @@ class TEntryFrm : public TTemplateFrm {
 
   TQLPanel pnlEntry{"pnlEntry"};
   TQLPanel pnlInner{"pnlInner"};
-  TQLEdit edPTOBNKIAC;
-  TQLMoneyEdit medPTOTRSAMT;
-  TQLEdit edCLTNBR;
+  TQLEdit edPTOBNKIAC{"edPTOBNKIAC", "付款账号："};
+  TQLMoneyEdit medPTOTRSAMT{"medPTOTRSAMT", "金额:"};
+  TQLEdit edCLTNBR{"edCLTNBR", "客户号"};
   TQLComboBox cbxUsage{"cbxUsage", "用途"};
-  TQLEdit edREVEML;
-  TQLEdit edHidden;
-  TQLEdit edDisabled;
+  TQLEdit edREVEML{"edREVEML", "电子邮件"};
+  TQLEdit edHidden{"edHidden", "隐藏"};
+  TQLEdit edDisabled{"edDisabled", "停用"};
   TQLButton btnAdd{"btnAdd", "经办[&A]"};
 
   // A panel that passes.

@@ -8,21 +8,14 @@
 #include "comm/TQLCom.h"
 #include "core/CodePage.h"
 #include "core/TException.h"
+#include "tests/support/TestHelpers.h"
 #include "tests/comm/CommTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QLString RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TException& e) {
-    return e.Message;
-  }
-  ADD_FAILURE() << "no TException raised";
-  return QLString();
-}
+using kvtest::RaisedBy;
 
 QLIniPlus Payment() {
   QLIniPlus p;

@@ -39,6 +39,7 @@ TEST(ComboBox, TypedTextChoosesAnItemOrStandsAsFreeTextWhereAllowed) {
     int index;
     const char* key;
     const char* value;
+    TComboShowType show = TComboShowType::Both;
   };
   const Case cases[] = {
       {"206-代理支付", false, true, 2, "206", "代理支付"},  // an item's display
@@ -47,11 +48,17 @@ TEST(ComboBox, TypedTextChoosesAnItemOrStandsAsFreeTextWhereAllowed) {
       {"江苏", true, true, -1, "江苏", "江苏"},
       {"301-自定义", true, true, -1, "301", "自定义"},       // free text with a link
       {"", false, true, -1, "", ""},
+      // A box that shows only texts (a usage) or only codes has no code in
+      // front of a link symbol: a free text is taken whole.
+      {"3-4月货款", true, true, -1, "3-4月货款", "3-4月货款", TComboShowType::Text},
+      {"普通支付", true, true, 0, "202", "普通支付", TComboShowType::Text},
+      {"12-34", true, true, -1, "12-34", "12-34", TComboShowType::Code},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TQLComboBox box("cbxPTOREVPRV");
     FillPayTypes(box);
+    box.SetShowType(c.show);
     box.SetAllowFreeText(c.freeText);
     EXPECT_EQ(box.SetText(c.typed), c.taken);
     EXPECT_EQ(box.ItemIndex(), c.index);

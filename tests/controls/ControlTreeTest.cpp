@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/Button.h"
@@ -30,44 +32,102 @@ TEST(ControlTree, NestedContainersDecideWhatShowsAndWhatIsEnabled) {
   TQLPanel outer("pnlOuter");
   TQLGroupBox inner("gbInner", "收款方");
   TQLLabel label("lblName", "名称");
-  TQLEdit edit;
-  edit.CtrlName = "edREVNAM";
+  TQLEdit edit("edREVNAM", "收款人名称");
   root.Add(outer);
   outer.Add(inner);
   inner.Add(label);
-  TQLEditNode& node = inner.Add(edit);
+  inner.Add(edit);
 
   EXPECT_EQ(root.Find("lblName"), &label);
-  EXPECT_EQ(root.Find("edREVNAM"), &node);
+  EXPECT_EQ(root.Find("edREVNAM"), &edit);
   EXPECT_EQ(root.Find("nothing"), nullptr);
-  EXPECT_EQ(root.NodeOf(edit), &node);
+  EXPECT_EQ(edit.Parent(), &inner);
 
-  EXPECT_TRUE(node.Showing());
+  EXPECT_TRUE(edit.Showing());
   outer.SetVisible(false);
-  EXPECT_FALSE(node.Showing());
-  EXPECT_TRUE(node.Visible());  // its own flag is untouched
+  EXPECT_FALSE(edit.Showing());
+  EXPECT_TRUE(edit.Visible());  // its own flag is untouched
   outer.SetVisible(true);
   inner.SetEnabled(false);
-  EXPECT_FALSE(node.EffectivelyEnabled());
-  EXPECT_TRUE(edit.Enabled);
-
-  // The node reads and writes the field's own members.
-  node.SetVisible(false);
-  EXPECT_FALSE(edit.Visible);
-  edit.Caption = "收款人名称";
-  EXPECT_EQ(node.Caption(), "收款人名称");
+  EXPECT_FALSE(edit.EffectivelyEnabled());
+  EXPECT_TRUE(edit.Enabled());
 }
 
-TEST(ControlTree, TypedFieldsAppearAsEditOrMoneyEditNodes) {
+TEST(ControlTree, TypedFieldsAreNodesOfTheirOwnKind) {
   TQLPanel panel("pnl");
-  TQLEdit edit;
-  TQLMoneyEdit money;
-  EXPECT_EQ(panel.Add(edit).Kind(), TControlKind::Edit);
-  EXPECT_EQ(panel.Add(money).Kind(), TControlKind::MoneyEdit);
-  EXPECT_EQ(panel.NodeOf(money)->ClassName(), "TQLMoneyEdit");
-  // Adding the same field again keeps one node.
+  TQLEdit edit("edREVACC", "对方账号");
+  TQLMoneyEdit money("medTRSAMT", "金额");
+  panel.Add(edit);
+  panel.Add(money);
+  EXPECT_EQ(edit.Kind(), TControlKind::Edit);
+  EXPECT_EQ(edit.ClassName(), "TQLEdit");
+  EXPECT_EQ(edit.Caption(), "对方账号");
+  EXPECT_EQ(money.Kind(), TControlKind::MoneyEdit);
+  EXPECT_EQ(money.ClassName(), "TQLMoneyEdit");
+  EXPECT_EQ(money.TextType(), ttCurrency);
+  EXPECT_TRUE(edit.TabStop());
+  // Adding a field again keeps its one place.
   panel.Add(edit);
   EXPECT_EQ(panel.Children().size(), 2u);
+}
+
+// Whatever a window does to a typed field reaches a view bound to it; no
+// window code has to tell the views.
+TEST(ControlTree, ChangesOfATypedFieldReachItsListeners) {
+  struct TCase {
+    const char* Name;
+    const char* Start;  // the field's text before
+    std::function<void(TQLMoneyEdit&)> Act;
+    std::vector<TControlProperty> Heard;
+  };
+  const std::vector<TCase> cases = {
+      {"hidden", "12", [](TQLMoneyEdit& f) { f.SetVisible(false); }, {TControlProperty::Visible}},
+      {"disabled", "12", [](TQLMoneyEdit& f) { f.SetEnabled(false); }, {TControlProperty::Enabled}},
+      {"captioned", "12", [](TQLMoneyEdit& f) { f.SetCaption("付款金额"); }, {TControlProperty::Caption}},
+      {"hinted", "12", [](TQLMoneyEdit& f) { f.SetHint("大写金额见右"); }, {TControlProperty::Hint}},
+      {"text set", "12", [](TQLMoneyEdit& f) { f.SetText("100.00"); }, {TControlProperty::Text}},
+      {"the same text again", "12", [](TQLMoneyEdit& f) { f.SetText("12"); }, {}},
+      {"a key typed", "12", [](TQLMoneyEdit& f) { f.KeyPress("3"); }, {TControlProperty::Text}},
+      {"a key refused", "12", [](TQLMoneyEdit& f) { f.KeyPress("x"); }, {}},
+      {"cleared", "12", [](TQLMoneyEdit& f) { f.ClearText(); }, {TControlProperty::Text}},
+      {"formatted by its check", "1234.5", [](TQLMoneyEdit& f) { f.CheckSelf(); }, {TControlProperty::Text}},
+      {"entered: the plain amount shows", "1,234.50", [](TQLMoneyEdit& f) { f.FocusEnter(); },
+       {TControlProperty::Text, TControlProperty::Focus}},
+      {"made read-only", "12", [](TQLMoneyEdit& f) { f.SetReadOnly(true); }, {TControlProperty::ReadOnly}},
+      {"made optional", "12", [](TQLMoneyEdit& f) { f.SetCanBeEmpty(true); }, {TControlProperty::Required}},
+      {"still required", "12", [](TQLMoneyEdit& f) { f.SetCanBeEmpty(false); }, {}},
+      {"another currency: other words", "12", [](TQLMoneyEdit& f) { f.SetMoneyName("USD"); },
+       {TControlProperty::Everything}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQLMoneyEdit field("medTRSAMT", "金额");
+    field.SetCanBeEmpty(false);
+    field.SetText(c.Start);
+    TChangeLog log;
+    field.Subscribe(log.Listener());
+    c.Act(field);
+    std::vector<TControlProperty> heard;
+    for (const TControlChange& change : log.Changes) heard.push_back(change.Property);
+    EXPECT_EQ(heard, c.Heard);
+  }
+}
+
+TEST(ControlTree, ListenersSeeTheNewTextBeforeTheFieldsOwnHandler) {
+  TQLMoneyEdit field("medTRSAMT", "金额");
+  std::vector<std::string> order;
+  std::string wordsSeen;
+  field.Subscribe([&](TQLControl&, const TControlChange& change) {
+    if (change.Property != TControlProperty::Text) return;
+    order.push_back("view " + std::string(field.DisplayText()));
+    wordsSeen = std::string(field.MoneyCaption());
+  });
+  field.OnChange = [&](TQLEdit& f) { order.push_back("handler " + std::string(f.DisplayText())); };
+  field.SetText("100");
+  EXPECT_EQ(order, (std::vector<std::string>{"view 100", "handler 100"}));
+  // The amount in words is up to date when the view hears of the text.
+  EXPECT_FALSE(wordsSeen.empty());
+  EXPECT_EQ(wordsSeen, std::string(field.MoneyCaption()));
 }
 
 TEST(ControlTree, MembersMayBeDestroyedInAnyOrder) {

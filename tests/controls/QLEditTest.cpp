@@ -8,6 +8,7 @@
 #include "controls/MessagePool.h"
 #include "controls/WindowMessageSink.h"
 #include "platform/HeadlessWindowSystem.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ class RecordingSink : public TMessageSink {
   void ShowMessage(const QLString& text) override { messages.push_back(text); }
   std::vector<QLString> messages;
 };
-
-const char* Name(TTextType t) {
-  static const char* names[] = {"ttAny",      "ttString",    "ttDigit",   "ttInteger",   "ttNumber",     "ttCurrency",
-                                "ttAccountNo", "ttInterestRate", "ttDateTime", "ttDate",     "ttTime",       "ttPassword",
-                                "ttTelephone", "ttMobilePhone", "ttEmail",   "ttBankName",  "ttSwift",      "ttCltnbr"};
-  return names[t];
-}
 
 }  // namespace
 
@@ -59,7 +53,7 @@ TEST(QLEdit, TypingWithCaretSelectionAndChineseText) {
       {ttCltnbr, "", 0, 0, "ab-12", "ab12", -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Name(c.type)) + " \"" + c.text + "\" + \"" + c.keys + "\"");
+    SCOPED_TRACE(std::string(kvtest::TextTypeName(c.type)) + " \"" + c.text + "\" + \"" + c.keys + "\"");
     TQLEdit field;
     field.SetTextType(c.type);
     if (c.maxLength >= 0) field.TextFormat().MaxLength = c.maxLength;
@@ -82,7 +76,7 @@ TEST(QLEdit, CaretFollowsTypingAndStaysOnCharacterStarts) {
   EXPECT_EQ(field.SelStart(), 4);
   EXPECT_FALSE(field.KeyPress("<"));
   EXPECT_EQ(field.DisplayText(), "张李三");
-  field.ReadOnly = true;
+  field.SetReadOnly(true);
   EXPECT_FALSE(field.KeyPress("王"));
   EXPECT_EQ(field.DisplayText(), "张李三");
 }
@@ -122,7 +116,7 @@ TEST(QLEdit, Pasting) {
       {ttDate, "", 0, 0, "", false, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Name(c.type)) + " \"" + c.text + "\" <- \"" + c.clipboard + "\"");
+    SCOPED_TRACE(std::string(kvtest::TextTypeName(c.type)) + " \"" + c.text + "\" <- \"" + c.clipboard + "\"");
     TQLEdit field;
     field.SetTextType(c.type);
     field.SetText(c.text);
@@ -131,7 +125,7 @@ TEST(QLEdit, Pasting) {
     EXPECT_EQ(field.DisplayText(), c.expected);
   }
   TQLEdit readOnly;
-  readOnly.ReadOnly = true;
+  readOnly.SetReadOnly(true);
   EXPECT_FALSE(readOnly.Paste("深圳"));
   EXPECT_EQ(readOnly.DisplayText(), "");
 }
@@ -176,7 +170,7 @@ TEST(QLEdit, LeavingChecksTrimsAndReformats) {
       {ttBankName, " 招商银行深圳分行", "招商银行深圳分行", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Name(c.type)) + " \"" + c.text + "\"");
+    SCOPED_TRACE(std::string(kvtest::TextTypeName(c.type)) + " \"" + c.text + "\"");
     RecordingSink sink;
     TQLEdit field;
     field.SetTextType(c.type);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/TestHelpers.h"
+
 namespace {
 
 // A format a window might have set before the type changes, so that values a
@@ -21,13 +23,6 @@ TTextFormat Stored() {
   f.ContainsExtraChar = true;
   f.ExtraChar = "#";
   return f;
-}
-
-const char* Name(TTextType t) {
-  static const char* names[] = {"ttAny",      "ttString",    "ttDigit",   "ttInteger",   "ttNumber",     "ttCurrency",
-                                "ttAccountNo", "ttInterestRate", "ttDateTime", "ttDate",     "ttTime",       "ttPassword",
-                                "ttTelephone", "ttMobilePhone", "ttEmail",   "ttBankName",  "ttSwift",      "ttCltnbr"};
-  return names[t];
 }
 
 }  // namespace
@@ -60,7 +55,7 @@ TEST(TextTypeRules, TypeDefaults) {
       {ttCltnbr, true, true, false, false, "", 4, 4, 9, 5, taLeftJustify},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Name(c.type));
+    SCOPED_TRACE(kvtest::TextTypeName(c.type));
     TTextFormat f = Stored();
     TAlignment alignment = taRightJustify;
     char password = 0;
@@ -107,7 +102,7 @@ struct KeyCase {
 
 void ExpectKeys(std::initializer_list<KeyCase> cases, bool negative = false) {
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(std::string(Name(c.type)) + " \"" + c.text + "\" caret " + std::to_string(c.selStart) + " sel " +
+    SCOPED_TRACE(std::string(kvtest::TextTypeName(c.type)) + " \"" + c.text + "\" caret " + std::to_string(c.selStart) + " sel " +
                  std::to_string(c.selLength) + " key '" + c.key + "'");
     TTextFormat f = FormatOf(c.type);
     f.CanBeNegative = negative;
@@ -250,7 +245,7 @@ TEST(TextTypeRules, ValueChecksByType) {
       {ttAny, "", ""},                     {ttNumber, "1.2.3", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Name(c.type)) + " \"" + c.value + "\"");
+    SCOPED_TRACE(std::string(kvtest::TextTypeName(c.type)) + " \"" + c.value + "\"");
     QLString code;
     EXPECT_EQ(CheckTypedValue(c.type, c.value, code), *c.code == '\0');
     EXPECT_EQ(code, c.code);

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/QLPropertyVector.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 
-QLProperty Record(std::initializer_list<std::pair<const char*, const char*>> fields) {
-  QLProperty r;
-  for (const auto& [k, v] : fields) r[k] = v;
-  return r;
-}
+using kvtest::Record;
 
 }  // namespace
 

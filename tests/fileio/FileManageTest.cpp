@@ -10,6 +10,7 @@
 #include "fileio/TFileManage.h"
 #include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/sysc/SysCmdClient.h"
+#include "tests/support/TestHelpers.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/Library.h"
 #include "session/CryptWrapper.h"
@@ -27,16 +28,7 @@ QLLibrary Load(const std::string& path) {
   return library;
 }
 
-// The raised text of `action`, or "" when nothing was raised.
-template <typename Fn>
-QLString Raised(Fn action) {
-  try {
-    action();
-  } catch (const TException& e) {
-    return e.Message;
-  }
-  return QLString();
-}
+using kvtest::Raised;
 
 // Payment records whose values test the file forms: leading zeros, long
 // digit runs, amounts as typed, Chinese, quotes, commas and line breaks.

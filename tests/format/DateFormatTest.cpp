@@ -52,6 +52,26 @@ TEST(DateFormat, DashedDateToEightDigits) {
   }
 }
 
+TEST(DateFormat, PlainAndRecordDates) {
+  struct Row {
+    const char* in;
+    const char* plain;
+    const char* record;
+  } rows[] = {
+      {"20090305", "20090305", "2009-03-05"},
+      {"2009-03-05", "20090305", "2009-03-05"},
+      {" 2009-03-05 ", "20090305", "2009-03-05"},
+      {"", "", ""},
+      {"2009-3-5", "2009-3-5", "2009-3-5"},  // odd input stays as it came, trimmed
+      {"2009030", "2009030", "2009030"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.in);
+    EXPECT_EQ(PlainDate(row.in), row.plain);
+    EXPECT_EQ(RecordDate(row.in), row.record);
+  }
+}
+
 TEST(DateFormat, MonthsAsYearsAndMonths) {
   struct Row {
     const char* months;

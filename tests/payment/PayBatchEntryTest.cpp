@@ -12,6 +12,7 @@
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ std::string Group(const char* name, std::initializer_list<std::pair<const char*,
   return out;
 }
 
-QLProperty Record(std::initializer_list<std::pair<const char*, const char*>> values) {
-  QLProperty r;
-  for (const auto& [key, value] : values) r[key] = value;
-  return r;
-}
+using kvtest::Record;
 
 QLIniPlus Section(const char* section, const QLProperty& record) {
   QLIniPlus packet;

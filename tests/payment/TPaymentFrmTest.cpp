@@ -17,6 +17,7 @@
 #include "payment/TShowPayInfoFrm.h"
 #include "session/ModuleApplication.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ QLIniPlus Section(const char* section, const QLProperty& record) {
   return packet;
 }
 
-QLProperty Record(std::initializer_list<std::pair<const char*, const char*>> values) {
-  QLProperty r;
-  for (const auto& [key, value] : values) r[key] = value;
-  return r;
-}
+using kvtest::Record;
 
 // A usage of `bytes` bytes: Chinese characters, two bytes each in GBK, and
 // one letter when the count is odd.
@@ -433,6 +430,93 @@ TEST_F(PaymentFrmTest, UsageCodeFollowsThePayType) {
   window.btnAdd.Click();
   EXPECT_EQ(S(LastSent("APPAYSAV").GetValue("SYCOMSRCX", "USECOD")), "AP10");
   EXPECT_EQ(S(LastSent("APPAYSAV").GetValue("APPAYSAVX", "REVTYP")), "1");
+  window.Close();
+}
+
+// ---------------------------------------------------------------------------
+// The record: every key the server and the batch list receive.
+
+namespace {
+
+std::string Keys(const QLProperty& record) {
+  std::string out;
+  for (const auto& [key, value] : record) out += std::string(key) + "=" + std::string(value) + "; ";
+  return out;
+}
+
+}  // namespace
+
+TEST_F(PaymentFrmTest, ANewPaymentsRecordCarriesEveryKey) {
+  TPaymentFrm window;
+  Open(window);
+  ChoosePayer(window);
+  EnterPayment(window);
+  window.cbxEXTTX1.SetText("三月货款");
+  window.edPTOREVEML.SetText("pay@example.com");
+  window.edPTOREVMOB.SetText("13912345678");
+  window.cbPAYSON.SetChecked(true);
+  window.cbOrnTtn.SetChecked(true);
+  window.cbxCTYFLG.SelectKey("1");
+  window.cbxCopFlg.SelectKey("2");
+  window.edBRDNBR.SetText("102584000002");
+  window.edtIntDat.SetText("20090306");
+  window.dtEPTDAT.SetText("20090307");
+  window.dtEPTTIM.SetText("101500");
+  window.cbxPTOREVPRV.SetText("广东");
+  window.cbxPTOREVCIT.SetText("深圳");
+  window.edInnerAccount.SetText("NB0001");
+  window.edPTOREFNBR.SetText("REF001");
+  window.cbxBusType.SelectKey("1");
+  // The transfer method, the business kind, the payee's account type and
+  // the inner-transfer flag are hidden: they carry nothing. The insurance
+  // fields stay hidden until the control information shows the sub-type.
+  EXPECT_EQ(Keys(window.BuildRecord()),
+            "ACTSEQ=1; BNKPRM=; BNKTYP=ICB; BRDNBR=102584000002; BUSTYP=1; CCYNBR=10; CLTACC=755900000001; "
+            "CLTNBR=C001; COPFLG=2; CRSITF=; CTYFLG=1; C_BNKTYP=中国工商银行; C_BUSTYP=理赔; C_EXPFD2=; "
+            "C_EXPFD3=; C_OPRMOD=手工; C_PAYTYP=转账; C_REVTYP=; C_TRASTY=; C_TRSCAT=; EPTDAT=2009-03-07; "
+            "EPTTIM=101500; EXPFD1=; EXPFD2=; EXPFD3=; EXTTX1=三月货款; GRDFLG=N; INNACC=NB0001; "
+            "INTDAT=2009-03-06; OPRMOD=1; OPRNAM=对外支付; OPRTYP=202; ORNTTN=Y; PAYSON=Y; PAYTYP=1; RCTSEQ=; "
+            "RECNUM=1; REFNBR=REF001; REVACC=6222000011112222; REVARE=; REVBNK=中国工商银行深圳分行; REVCIT=深圳; "
+            "REVEML=pay@example.com; REVMOB=13912345678; REVNAM=启明科技; REVPRV=广东; REVTYP=; SAVFLG=Y; "
+            "SETNBR=; TRASTY=; TRSAMT=1234.50; TRSCAT=; TRSUSE=货款; ");
+  window.Close();
+}
+
+TEST_F(PaymentFrmTest, ARowToChangeGoesBackWithEveryKeyItCameWith) {
+  QLProperty row = Record({{"BUSNBR", "B0000009"}, {"OPRTYP", "202"}, {"PAYTYP", "2"}, {"CLTACC", "755900000001"},
+                           {"CCYNBR", "10"}, {"ACTSEQ", "1"}, {"CLTNBR", "C001"}, {"TRSAMT", "100.00"},
+                           {"TRSUSE", "货款"}, {"REVACC", "6222000011112222"}, {"REVNAM", "启明科技"},
+                           {"REVBNK", "工行深圳分行"}, {"BNKTYP", "ICB"}, {"C_BNKTYP", "x"}, {"OPRMOD", "7"},
+                           {"C_OPRMOD", "特别渠道"}, {"TRASTY", "1"}, {"C_TRASTY", "实时"}, {"BUSTYP", "1"},
+                           {"EXPFD1", "2009-03-01"}, {"EXPFD2", "9"}, {"INTDAT", "2009-03-06"},
+                           {"EPTDAT", "20090307"}, {"EPTTIM", "10:15:00"}, {"BNKPRM", "B77"}, {"REVARE", "某地区"},
+                           {"REVPRV", "广东省"}, {"REVCIT", "深圳市"}, {"SAVFLG", ""}, {"PAYSON", "Y"},
+                           {"ORNTTN", "N"}, {"RCTSEQ", "8"}, {"INNACC", "NB0002"}, {"RECNUM", "3"},
+                           {"SETNBR", "1"}, {"ITMNBR", "P01"}, {"ITMNAM", "采购支出"}, {"CTYFLG", "0"},
+                           {"COPFLG", "1"}, {"REVEML", "a@b.cn"}, {"TRSCAT", "00500"}, {"CRSITF", "Y"}});
+  TPaymentFrm window;
+  Open(window, TPaymentMode::BatchEdit, row);
+  window.medPTOTRSAMT.SetText("300.00");
+  // The row's own keys stay; its channel and bank number stay offered; its
+  // transfer method stays until the payer's bank is known; a confirmed
+  // warning is not carried over.
+  auto expected = [](const char* channel, const char* channelName, const char* method, const char* methodName) {
+    return std::string("ACTSEQ=1; BNKPRM=B77; BNKTYP=ICB; BRDNBR=; BUSNBR=B0000009; BUSTYP=1; CCYNBR=10; "
+                       "CLTACC=755900000001; CLTNBR=C001; COPFLG=1; CRSITF=; CTYFLG=0; C_BNKTYP=中国工商银行; "
+                       "C_BUSTYP=理赔; C_EXPFD2=; C_EXPFD3=; C_OPRMOD=") +
+           channelName + "; C_PAYTYP=电汇; C_REVTYP=; C_TRASTY=" + methodName +
+           "; C_TRSCAT=; EPTDAT=2009-03-07; EPTTIM=101500; EXPFD1=2009-03-01; EXPFD2=; EXPFD3=; EXTTX1=; "
+           "GRDFLG=N; INNACC=NB0002; INTDAT=2009-03-06; ITMNAM=采购支出; ITMNBR=P01; OPRMOD=" +
+           channel +
+           "; OPRNAM=对外支付; OPRTYP=202; ORNTTN=N; PAYSON=Y; PAYTYP=2; RCTSEQ=8; RECNUM=3; REFNBR=; "
+           "REVACC=6222000011112222; REVARE=某地区; REVBNK=工行深圳分行; REVCIT=深圳市; REVEML=a@b.cn; REVMOB=; "
+           "REVNAM=启明科技; REVPRV=广东省; REVTYP=; SAVFLG=Y; SETNBR=; TRASTY=" +
+           method + "; TRSAMT=300.00; TRSCAT=; TRSUSE=货款; ";
+  };
+  EXPECT_EQ(Keys(window.BuildRecord()), expected("7", "特别渠道", "1", "实时"));
+  // The payer's bank known, its channels and transfer methods rule.
+  ChoosePayer(window, "ZKC");
+  EXPECT_EQ(Keys(window.BuildRecord()), expected("1", "手工", "0", "普通"));
   window.Close();
 }
 

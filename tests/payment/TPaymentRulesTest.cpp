@@ -54,8 +54,6 @@ TEST(PaymentRulesTest, DatesAgainstTheAccountingDate) {
     EXPECT_EQ(S(CheckValueDate(dates)), c.ValueError);
     EXPECT_EQ(S(CheckExpectedDate(dates)), c.ExpectedError);
   }
-  EXPECT_EQ(S(RecordDate("20090305")), "2009-03-05");
-  EXPECT_EQ(S(PlainDate("2009-03-05")), "20090305");
 }
 
 TEST(PaymentRulesTest, BankRules) {

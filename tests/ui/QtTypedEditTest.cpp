@@ -21,16 +21,7 @@ namespace {
 // A small entry panel: amount, date, name, digits and a button.
 struct EntryForm {
   EntryForm() {
-    medAmount.CtrlName = "medAmount";
-    medAmount.Caption = Gbk("金额");
-    edDate.CtrlName = "edDate";
-    edDate.Caption = Gbk("日期");
     edDate.SetTextType(ttDate);
-    edName.CtrlName = "edName";
-    edName.Caption = Gbk("名称");
-    edName.SetTextType(ttString);
-    edDigits.CtrlName = "edDigits";
-    edDigits.Caption = Gbk("编号");
     edDigits.SetTextType(ttDigit);
     panel.Add(medAmount);
     panel.Add(edDate);
@@ -44,10 +35,10 @@ struct EntryForm {
   TWindowMessageSink sink{WindowSystem(), Gbk("录入")};
   TQLFormRoot root{"frmEntry"};
   TQLPanel panel{"pnlEntry"};
-  TQLMoneyEdit medAmount;
-  TQLEdit edDate;
-  TQLEdit edName;
-  TQLEdit edDigits;
+  TQLMoneyEdit medAmount{"medAmount", Gbk("金额")};
+  TQLEdit edDate{"edDate", Gbk("日期")};
+  TQLEdit edName{"edName", Gbk("名称")};
+  TQLEdit edDigits{"edDigits", Gbk("编号")};
   TQLButton btnOK{"btnOK", Gbk("确定[&O]")};
 };
 
@@ -99,7 +90,9 @@ TEST_F(QtTypedEditTest, KeysTypedIntoAMoneyFieldPassItsFilter) {
     TypeKeys(field, QString::fromUtf8(c.keys));
     EXPECT_EQ(field->text().toStdString(), c.shown);
     EXPECT_EQ(Utf8(form_->medAmount.DisplayText()), c.shown);
-    if (c.words != nullptr) EXPECT_EQ(Words()->text().toStdString(), c.words);
+    if (c.words != nullptr) {
+      EXPECT_EQ(Words()->text().toStdString(), c.words);
+    }
   }
 }
 
@@ -237,15 +230,41 @@ TEST_F(QtTypedEditTest, AHiddenFieldLeavesNoHoleAmongTheFields) {
   EXPECT_EQ(cell("edDigits"), std::make_pair(1, 3));
 
   // Hidden as a control-info rule hides it: the fields after it move up.
-  form_->panel.NodeOf(form_->edDate)->SetVisible(false);
+  form_->edDate.SetVisible(false);
   EXPECT_TRUE(QTest::qWaitFor([&] { return cell("edName") == std::make_pair(0, 3); }, 2000));
   EXPECT_EQ(cell("edDigits"), std::make_pair(1, 1));
   EXPECT_FALSE(view_->WidgetOf(QStringLiteral("edDate"))->isVisible());
 
-  // Shown again behind the node's back: the next sync puts it back.
-  form_->edDate.Visible = true;
-  view_->SyncFromModels();
-  EXPECT_EQ(cell("edDate"), std::make_pair(0, 3));
+  // Shown again: the field tells the view, which puts it back.
+  form_->edDate.SetVisible(true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return cell("edDate") == std::make_pair(0, 3); }, 2000));
   EXPECT_EQ(cell("edName"), std::make_pair(1, 1));
   EXPECT_TRUE(view_->WidgetOf(QStringLiteral("edDate"))->isVisible());
+}
+
+// What window code does to a field reaches its widgets at once: no sync,
+// no notice from the window.
+TEST_F(QtTypedEditTest, AFieldChangedByWindowCodeRedrawsItself) {
+  TQtTypedEdit* field = Field("edName");
+  ASSERT_NE(field, nullptr);
+  auto* caption = [&]() -> QLabel* {
+    for (QLabel* label : view_->findChildren<QLabel*>())
+      if (label->text().contains(QString::fromUtf8("名称"))) return label;
+    return nullptr;
+  }();
+  ASSERT_NE(caption, nullptr);
+
+  form_->edName.SetText(Gbk("深圳分行"));
+  EXPECT_EQ(Utf8(FromQtLossy(field->text())), "深圳分行");
+  form_->edName.SetReadOnly(true);
+  EXPECT_TRUE(field->isReadOnly());
+  form_->edName.SetEnabled(false);
+  EXPECT_FALSE(field->isEnabled());
+  form_->edName.EmptyOption = epDisplayAsterisk;
+  form_->edName.SetCanBeEmpty(false);
+  EXPECT_TRUE(caption->text().contains(QLatin1Char('*')));
+  form_->edName.SetCaption(Gbk("户名"));
+  EXPECT_TRUE(caption->text().contains(QString::fromUtf8("户名")));
+  form_->medAmount.SetText("100");
+  EXPECT_EQ(Words()->text().toStdString(), "￥壹佰元整");
 }

@@ -285,13 +285,13 @@ void TQtFormView::RenderChildren(TQLControl& container, QWidget* host, int pairC
       TQLControl* field = child;
       Bind(*child, nullptr, nullptr, label, [label, field](const TControlChange& change) {
         if (change.Property != TControlProperty::Everything && change.Property != TControlProperty::Caption &&
-            change.Property != TControlProperty::Visible)
+            change.Property != TControlProperty::Visible && change.Property != TControlProperty::Required)
           return;
         label->setVisible(field->Visible());
         TFieldState state;
         bool required = field->FieldState(state) && !state.CanBeEmpty;
-        auto* node = dynamic_cast<TQLEditNode*>(field);
-        TEmptyOption option = node != nullptr ? node->Edit().EmptyOption : epNone;
+        auto* edit = dynamic_cast<TQLEdit*>(field);
+        TEmptyOption option = edit != nullptr ? edit->EmptyOption : epNone;
         QString text = FieldCaption(field->Caption()).toHtmlEscaped();
         if (required && option == epDisplayAsterisk) text = QStringLiteral("<span style='color:red'>*</span>") + text;
         if (required && option == epLabelRed) text = QStringLiteral("<span style='color:red'>") + text + "</span>";
@@ -450,8 +450,7 @@ QWidget* TQtFormView::RenderCheckBox(TQLControl& control, QWidget* parent) {
 }
 
 QWidget* TQtFormView::RenderEdit(TQLControl& control, QWidget* parent) {
-  auto& node = static_cast<TQLEditNode&>(control);
-  TQLEdit& edit = node.Edit();
+  auto& edit = static_cast<TQLEdit&>(control);
   auto* field = new TQtTypedEdit(edit, nullptr);
   field->OnNavigationKey = [this](int key) { return HandleNavigationKey(key); };
   field->OnEdited = [this] { AfterModelCode(); };
@@ -470,7 +469,7 @@ QWidget* TQtFormView::RenderEdit(TQLControl& control, QWidget* parent) {
     field->setParent(outer);
     box->addWidget(field, 1);
     words = new QLabel(outer);
-    words->setObjectName(ToQt(edit.CtrlName) + QStringLiteral("Words"));
+    words->setObjectName(ToQt(edit.Name()) + QStringLiteral("Words"));
     words->setStyleSheet(QStringLiteral("color: #a00000;"));
     box->addWidget(words, 1);
   } else {
@@ -485,7 +484,7 @@ QWidget* TQtFormView::RenderEdit(TQLControl& control, QWidget* parent) {
   });
   // The field's own name on the editor too: it is what the operator's
   // window and tests find it by.
-  field->setObjectName(ToQt(edit.CtrlName));
+  field->setObjectName(ToQt(edit.Name()));
   return outer;
 }
 

@@ -24,7 +24,8 @@ class TQtTypedEdit;
 // memos across the whole width, the status bar at the window's foot.
 //
 // Models announce their changes (TQLControl::Subscribe) and the view
-// follows; a typed field changed behind its node's back is caught by
+// follows; what a model holds in plain members without announcing it (a
+// typed field's format, a money field's position) is read again by
 // SyncFromModels(), which the window system runs after every piece of
 // window code it calls. The operator's input goes to the models only: the
 // view never keeps a value of its own.
@@ -47,9 +48,8 @@ class TQtFormView : public QWidget {
   // The control a widget (or one of its children) draws, or nullptr.
   TQLControl* ControlOf(const QWidget* widget) const;
 
-  // Reads again what models may have changed without telling: the typed
-  // fields' texts and states, and every control's caption, visibility and
-  // enabling.
+  // Reads again every control whole, for what models hold in plain members
+  // and change without telling.
   void SyncFromModels();
   // Gives the Qt focus to the window's active control.
   void FocusActiveControl();

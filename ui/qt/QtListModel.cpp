@@ -5,19 +5,6 @@
 #include "controls/ListView.h"
 #include "ui/qt/QtText.h"
 
-namespace {
-
-Qt::Alignment QtAlignment(TAlignment alignment) {
-  switch (alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignCenter;
-    case taLeftJustify: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-}  // namespace
-
 TQtListModel::TQtListModel(TQLListView& list, std::shared_ptr<bool> alive, QObject* parent)
     : QAbstractTableModel(parent), list_(list), alive_(std::move(alive)) {
   rows_ = list_.RowCount();

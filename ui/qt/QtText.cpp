@@ -111,3 +111,12 @@ QStringList QtNameFilters(const QString& filter) {
   }
   return out;
 }
+
+Qt::Alignment QtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignCenter;
+    case taLeftJustify: break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "controls/TextFormat.h"
 #include "core/QLString.h"
 
 // The edge between the module's texts and Qt's. Module texts are GBK (Big5
@@ -26,6 +27,9 @@ enum class TQtLanguage { English, Simplified, Traditional };
 TQtLanguage OperatorLanguage();
 // One of three texts, by the operator's language.
 QString ByLanguage(const char* english, const char* simplified, const char* traditional);
+
+// A model's alignment as Qt aligns a field or a cell (vertically centred).
+Qt::Alignment QtAlignment(TAlignment alignment);
 
 // A file dialog filter as the system writes it ("Text files (*.txt)|*.txt|
 // All files (*.*)|*.*": descriptions and patterns in turn, patterns joined

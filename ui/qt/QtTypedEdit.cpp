@@ -20,15 +20,6 @@ int CharacterBytes(const QLString& text, int offset) {
   return IsLeadByte(static_cast<unsigned char>(text[size_t(offset)])) && offset + 1 < text.Length() ? 2 : 1;
 }
 
-Qt::Alignment QtAlignment(TAlignment alignment) {
-  switch (alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignCenter;
-    case taLeftJustify: break;
-  }
-  return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 }  // namespace
 
 // Every double-byte character is one UTF-16 unit: GBK and Big5 hold only
@@ -49,7 +40,7 @@ int QtPositionOf(const QLString& gbk, int byteOffset) {
 TQtTypedEdit::TQtTypedEdit(TQLEdit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
   setDragEnabled(false);
   setAcceptDrops(false);
-  setObjectName(ToQt(edit.CtrlName));
+  setObjectName(ToQt(edit.Name()));
   SyncFromModel();
 }
 
@@ -70,7 +61,7 @@ void TQtTypedEdit::SyncFromModel(bool withSelection) {
   }
   setAlignment(QtAlignment(edit_.Alignment()));
   setEchoMode(edit_.PasswordChar() != 0 ? QLineEdit::Password : QLineEdit::Normal);
-  setReadOnly(edit_.ReadOnly);
+  setReadOnly(edit_.ReadOnly());
 }
 
 void TQtTypedEdit::SelectionToModel() {

@@ -11,20 +11,13 @@
 #include "tests/hostlibs/comm/CommLibraryTestSupport.h"
 #include "tests/hostlibs/comm/ScriptedHttpServer.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/support/TestHelpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QLString RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TException& e) {
-    return e.Message;
-  }
-  ADD_FAILURE() << "no TException raised";
-  return QLString();
-}
+using kvtest::RaisedBy;
 
 // The module side as InitModule leaves it: a resource library that reports
 // simplified Chinese, and TQLCom on the library's handle.
