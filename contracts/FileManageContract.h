@@ -25,7 +25,10 @@
  *
  * Records cross the entries as the XML form of a packet (QLIniPlus), GBK:
  * section "FILEHEAD" holds the header record, section "FILEDATA" one record
- * per data row in file order.
+ * per data row in file order. A heading that names no column of the layout
+ * is not read; LoadExcelFile lists such headings with their cells in the
+ * header field "IGNORED" (KV_FM_IGNORED_HEADINGS), so that the caller can
+ * tell the operator what was left out.
  *
  * As for every service library: `err` is a zero-filled 256-byte buffer that
  * receives the reason of a false result; blocks handed out are given back
@@ -37,6 +40,9 @@
 #include <stdbool.h>
 
 #include "core/Export.h"
+
+/* The header field that lists the headings a load did not read. */
+#define KV_FM_IGNORED_HEADINGS "IGNORED"
 
 #ifdef __cplusplus
 extern "C" {

@@ -209,10 +209,14 @@ bool TQLEdit::Exit() {
 
 bool TQLEdit::CheckSelf() { return CheckAndFormat(); }
 
+bool TQLEdit::CheckValue(const QLString& value, QLString& code) const {
+  return CheckTypedValue(textType_, value, code);
+}
+
 QLString TQLEdit::ValueCheckCode() const {
   QLString value = PlainValue(text_.Trim());
   QLString code;
-  if (value.empty() || CheckTypedValue(textType_, value, code)) return QLString();
+  if (value.empty() || CheckValue(value, code)) return QLString();
   return code;
 }
 
@@ -224,7 +228,7 @@ bool TQLEdit::CheckAndFormat() {
   }
   QLString value = PlainValue(trimmed);
   QLString code;
-  if (!CheckTypedValue(textType_, value, code)) {
+  if (!CheckValue(value, code)) {
     QLString poolCode = PoolCode(code);
     lastMessage_ = poolCode + " " + GetMessage(poolCode, language_);
     focused_ = true;

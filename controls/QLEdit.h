@@ -130,6 +130,9 @@ class KV_EXPORT TQLEdit : public TQLControl {
   // Runs after every change of the text, before the views and OnChange
   // hear of it.
   virtual void Changed();
+  // The value check of a non-empty plain value: the type's check; a field
+  // with a narrower rule adds it. Sets `code` to a "BLPUB" code on failure.
+  virtual bool CheckValue(const QLString& value, QLString& code) const;
 
  private:
   bool CheckAndFormat();

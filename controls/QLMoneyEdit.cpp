@@ -28,6 +28,13 @@ void TQLMoneyEdit::SetLanguage(TLanguageType language) {
 
 void TQLMoneyEdit::Changed() { UpdateMoneyCaption(false); }
 
+bool TQLMoneyEdit::CheckValue(const QLString& value, QLString& code) const {
+  if (!TQLEdit::CheckValue(value, code)) return false;
+  if (zeroAllowed_ || value.find_first_not_of("-0.") != std::string::npos) return true;
+  code = "BLPUB03";
+  return false;
+}
+
 void TQLMoneyEdit::UpdateMoneyCaption(bool announce) {
   const QLString before = moneyCaption_;
   moneyCaption_.clear();

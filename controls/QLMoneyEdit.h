@@ -44,8 +44,15 @@ class KV_EXPORT TQLMoneyEdit : public TQLEdit {
   // The label's text.
   const QLString& MoneyCaption() const { return moneyCaption_; }
 
+  // False for an amount that is paid: zero then fails the field's check
+  // with the amount check's code, on leaving the field and when the window
+  // checks its fields. True at first (a zero bound of a query is fine).
+  bool ZeroAllowed() const { return zeroAllowed_; }
+  void SetZeroAllowed(bool allowed) { zeroAllowed_ = allowed; }
+
  protected:
   void Changed() override;
+  bool CheckValue(const QLString& value, QLString& code) const override;
 
  private:
   // Words for the present text; `announce`: tell the views when they
@@ -55,4 +62,5 @@ class KV_EXPORT TQLMoneyEdit : public TQLEdit {
   QLString moneyName_ = "RMB";
   TMoneyShowType showType_ = stSignAndWords;
   QLString moneyCaption_;
+  bool zeroAllowed_ = true;
 };

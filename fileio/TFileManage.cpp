@@ -1,5 +1,6 @@
 #include "fileio/TFileManage.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "core/CsvText.h"
+#include "core/SystemCodePage.h"
 #include "fileio/FileFunctions.h"
 #include "fileio/FileHeader.h"
 #include "fileio/FilePasswordDlg.h"
@@ -47,20 +49,92 @@ int ColumnOf(const std::vector<TFileColumn>& columns, const QLString& heading) {
 
 QLString TooMany() { return "BLFMG06  ;" + QLString::FromInt(TFileManage::kMaxLoadRecords); }
 
-// The records of a comma-separated text whose first record names the
-// columns (by field or caption of the layout; other columns are ignored).
-// Records with no text in any known column are skipped.
-void ParseCsvRecords(std::string_view text, const std::vector<TFileColumn>& columns, const QLString& formatName,
-                     QLPropertyVector& records) {
-  QLString converted;
-  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-    // Saved as UTF-8 by a spreadsheet program: the module works in GBK.
-    std::string out, error;
-    if (!ConvertCodePage(text.substr(kUtf8Bom.size()), CodePage::Utf8, CodePage::Gbk, out, error))
-      Raise("BLFMG04", "UTF-8文本无法转换为GBK：" + error);
-    converted = std::move(out);
-    text = converted;
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t n = 0;
+    unsigned min = 0;
+    unsigned cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      n = 1, min = 0x80, cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 2, min = 0x800, cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 3, min = 0x10000, cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= text.size()) return false;  // cut short
+    for (size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
   }
+  return true;
+}
+
+// A text file as the module works with it: in its code page (GBK, Big5
+// under code page 950). Spreadsheet programs and most tools write UTF-8,
+// with or without a byte-order mark; a text that is valid UTF-8 and not
+// plain ASCII is taken as such, anything else as the module's code page.
+// A text that is neither is refused: no row may reach the server with
+// bytes that are not GBK.
+QLString TextOfFile(std::string_view text) {
+  const CodePage own = GetSystemCodePage() == 950 ? CodePage::Big5 : CodePage::Gbk;
+  bool utf8 = false;
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    text.remove_prefix(kUtf8Bom.size());
+    utf8 = true;
+  } else {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    utf8 = !ascii && IsUtf8(text);
+  }
+  std::string out, error;
+  if (utf8) {
+    if (!ConvertCodePage(text, CodePage::Utf8, own, out, error))
+      Raise("BLFMG04", QLString("UTF-8文本无法转换为") + CodePageName(own) + "：" + error);
+    return QLString(std::move(out));
+  }
+  if (!ConvertCodePage(text, own, CodePage::Utf8, out, error))
+    Raise("BLFMG04", QLString("文件既不是UTF-8文本也不是") + CodePageName(own) + "文本：" + error);
+  return QLString(text);
+}
+
+// The line of the file on which the first record starts: lines of no
+// bytes before it are skipped by the reader.
+int FirstRecordLine(std::string_view text) {
+  int line = 1;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\n') {
+      ++line;
+      ++i;
+    } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++line;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return line;
+}
+
+// The records of a comma-separated text whose first record names the
+// columns (by field or caption of the layout). A heading that names no
+// column of the layout is not read, and is listed with its line and column
+// in `ignored`, so that nothing filled in is dropped without a word. Records
+// with no text in any column are skipped.
+void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& columns, const QLString& formatName,
+                     QLPropertyVector& records, QLString& ignored) {
+  const QLString converted = TextOfFile(raw);
+  const std::string_view text = converted;
   std::vector<int> columnOf;
   bool headingRead = false;
   bool tooMany = false;
@@ -75,6 +149,12 @@ void ParseCsvRecords(std::string_view text, const std::vector<TFileColumn>& colu
             any = any || columnOf.back() >= 0;
           }
           if (!any) Raise("BLFMG09", "首行没有格式" + formatName + "的列名");
+          for (size_t c = 0; c < fields.size(); ++c) {
+            if (columnOf[c] >= 0 || fields[c].Trim().empty()) continue;
+            if (!ignored.empty()) ignored += "，";
+            ignored += "第" + QLString::FromInt(FirstRecordLine(text)) + "行第" +
+                       QLString::FromInt(static_cast<long long>(c + 1)) + "列“" + fields[c].Trim() + "”";
+          }
           headingRead = true;
           return true;
         }
@@ -301,12 +381,16 @@ bool TFileManage::LoadFile(const QLString& fileName, const QLString& formatName,
       head.FromString(std::string_view(plain).substr(0, lineEnd));
       QLString mismatch = FileHeaderMismatch(head, formatName);
       if (!mismatch.empty()) Raise("BLFMG09", mismatch);
-      ParseCsvRecords(std::string_view(plain).substr(lineEnd + 2), columns, formatName, read);
+      QLString ignored;
+      ParseCsvRecords(std::string_view(plain).substr(lineEnd + 2), columns, formatName, read, ignored);
+      if (!ignored.empty()) head[KV_FM_IGNORED_HEADINGS] = ignored;
       break;
     }
     case TFileKind::Text: {
       std::vector<TFileColumn> columns = Columns(formatName);
-      ParseCsvRecords(ReadWhole(fileName), columns, formatName, read);
+      QLString ignored;
+      ParseCsvRecords(ReadWhole(fileName), columns, formatName, read, ignored);
+      if (!ignored.empty()) head[KV_FM_IGNORED_HEADINGS] = ignored;
       head["TYPE"] = formatName;
       head["FILE"] = FileTypeOf(fileName);
       head["RECORDCOUNT"] = QLString::FromInt(static_cast<long long>(read.size()));

@@ -66,7 +66,9 @@ class TFileManage {
   // (VERSION "2.0", TYPE the format name); a text file has none and gets
   // TYPE, FILE and RECORDCOUNT. `key` is the password of an encrypted file;
   // without one the password dialog asks, unless `flag` holds
-  // kFileNoPasswordDialog. Returns true; failures raise (above).
+  // kFileNoPasswordDialog. Headings that name no column of the layout are
+  // not read; `header` then lists them with their places under
+  // KV_FM_IGNORED_HEADINGS. Returns true; failures raise (above).
   bool LoadFile(const QLString& fileName, const QLString& formatName, QLPropertyVector& records, QLProperty& header,
                 const QLString& key = QLString(), int flag = 0);
 

@@ -77,8 +77,10 @@ class TPayBatchFrm : public TTemplateFrm {
 
   // The import of one file, without the file dialog and the question
   // before appending. Raises the failure; the list is unchanged then.
-  // Returns the number of rows added.
+  // Returns the number of rows added. The headings of the file that the
+  // layout does not read are kept in IgnoredHeadings() (empty when none).
   int ImportFile(const QLString& fileName);
+  const QLString& IgnoredHeadings() const { return ignoredHeadings_; }
   // The export of the rows to `fileName` (format by the inner-account
   // switch). Raises the failure.
   void ExportFile(const QLString& fileName);
@@ -122,6 +124,7 @@ class TPayBatchFrm : public TTemplateFrm {
 
   int editRow_ = -1;
   bool bulk_ = false;
+  QLString ignoredHeadings_;
 };
 
 // The customer variant: the insurance fields (子业务类型, 立案日期, 支付对象,

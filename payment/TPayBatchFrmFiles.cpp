@@ -61,6 +61,7 @@ QLPropertyVector TPayBatchFrm::ParsePamText(const QLString& text) {
 
 int TPayBatchFrm::ImportFile(const QLString& fileName) {
   QLPropertyVector records;
+  ignoredHeadings_.clear();
   if (GetSuffix(fileName).UpperCase() == "PAM") {
     QLString text;
     if (!IsFileExist(fileName) || !ReadFromFile(fileName, text, "rb"))
@@ -70,6 +71,7 @@ int TPayBatchFrm::ImportFile(const QLString& fileName) {
     if (Globals().FileManage == nullptr) throw TException("BLFMG01");
     QLProperty header;
     Globals().FileManage->LoadFile(fileName, FileFormat(), records, header);
+    ignoredHeadings_ = header.GetValue(KV_FM_IGNORED_HEADINGS);
   }
   const int limit = ImportLimit();
   if (static_cast<long long>(records.size()) > limit) throw TException("AP00003  ;" + QLString::FromInt(limit));
@@ -100,6 +102,9 @@ void TPayBatchFrm::btnFileInputClick() {
   }
   StopBusy();
   StatusBar.SetPanelText(1, "导入" + QLString::FromInt(added) + "笔");
+  // The operator learns which filled-in columns the layout does not read.
+  if (!ignoredHeadings_.empty())
+    ShowInfoText("以下列不属于格式" + FileFormat() + "，未导入：" + ignoredHeadings_);
 }
 
 // ---- Export.
@@ -133,19 +138,15 @@ bool TPayBatchFrm::ExportWithDialog() {
 void TPayBatchFrm::btnSaveClick() { ExportWithDialog(); }
 
 void TPayBatchFrm::btnExportClick() {
-  const QLString name = "PayBatch_" + FileFormat() + ".xls";
-  QLString folder = GetSessionValue("LocalFile.PropDir");
-  if (!folder.empty() && folder.back() != '/') folder += "/";
-  const QLString source = folder + name;
-  QLString content;
-  if (!IsFileExist(source) || !ReadFromFile(source, content, "rb")) {
-    ShowErrorText("BLFMG04  ;" + source);
-    return;
-  }
-  QLString target = name;
+  // The empty file is made from the layout the import will apply, so that
+  // every column of the template is read back.
+  QLString target = "PayBatch_" + FileFormat() + ".xls";
   if (!OpenFileDlg(Handle(), true, kXlsOnlyFilter, target, GetSessionValue("BizInfo.PayPath"))) return;
-  if (!WriteToFile(target, content, "wb")) {
-    ShowErrorText(MessageWords("NCPUB58") + "\r\n" + target);
+  try {
+    if (Globals().FileManage == nullptr) throw TException("BLFMG01");
+    Globals().FileManage->SaveFile(target, FileFormat(), QLPropertyVector(), QLProperty());
+  } catch (const TException& e) {
+    ShowErrorText(MessageWords("NCPUB58") + "\r\n" + MessageWords(e.Message));
     return;
   }
   ShowInfoText("NC2PB32");

@@ -147,6 +147,8 @@ void TPaymentFrm::SetUpControls() {
 
   medPTOTRSAMT.DataField = "TRSAMT";
   medPTOTRSAMT.TextFormat().MaxLength = 17;
+  // Nothing is paid with zero: the field refuses it before anything is sent.
+  medPTOTRSAMT.SetZeroAllowed(false);
   Require(medPTOTRSAMT);
   // The usage is the text the payee reads, typed or taken from the list.
   SetUpBox(cbxUsage, "", "TRSUSE", nullptr, true);
@@ -371,6 +373,12 @@ void TPaymentFrm::btnDelListClick() {
     FillFromRecord(payment_.Opened());
     return;
   }
+  // The initial state of the mode starts from the default pay type, with
+  // nothing that another pay type put into the fields (the value date of a
+  // bank draft).
+  filling_ = true;
+  cbxPayMod.SelectKey(kDefaultPayType);
+  filling_ = false;
   ClearForNext();
   if (mode_ == TPaymentMode::Entry) {
     // The initial state: no payer either.

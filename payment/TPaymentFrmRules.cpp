@@ -194,6 +194,13 @@ void TPaymentFrm::CheckPayment() {
     FocusControl(cbxUsage);
     throw TException(error);
   }
+  // A payment to the payer's own account moves nothing and is refused, as
+  // the rules page says.
+  const QLString payee = edPTOREVACC.Text().Trim();
+  if (!payee.empty() && payee == edPTOBNKIAC.Text().Trim()) {
+    FocusControl(edPTOREVACC);
+    throw TException("APPAY25");
+  }
   error = CheckTransferMethod(payerBankType_, cbxBNKTYP.Key(), ShownKey(cbxTRASTY));
   if (!error.empty()) throw TException(error);
 

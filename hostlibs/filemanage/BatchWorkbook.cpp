@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "contracts/FileManageContract.h"
+#include "hostlibs/excel/Spreadsheet.h"
+
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -83,6 +86,16 @@ void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLPro
     }
   if (!anyColumn)
     throw std::runtime_error("the first row of sheet \"" + data->Name + "\" names no column of format " + layout.Name);
+  // A column the operator filled in is never dropped in silence: the
+  // headings that name no column of the layout are listed in the header
+  // (KV_FM_IGNORED_HEADINGS), with their cells, for the caller to tell.
+  QLString ignored;
+  for (size_t c = 0; c < columnOf.size(); ++c) {
+    const QLString heading = QLString(data->Rows[first][c]).Trim();
+    if (columnOf[c] >= 0 || heading.empty()) continue;
+    if (!ignored.empty()) ignored += "，";
+    ignored += "单元格" + CellName(first, c) + "“" + heading + "”";
+  }
 
   QLPropertyVector read;
   read.reserve(data->Rows.size() - first);
@@ -97,6 +110,7 @@ void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLPro
     }
     if (any) read.push_back(std::move(record));
   }
+  if (!ignored.empty()) readHeader[KV_FM_IGNORED_HEADINGS] = ignored;
   header = std::move(readHeader);
   records = std::move(read);
 }

@@ -17,7 +17,8 @@ TWorkbook BuildBatchWorkbook(const TFormatLayout& layout, const QLProperty& head
 // named as the layout's sheet, or else the first sheet other than the
 // header sheet. Its first non-empty row is the heading row: each of its
 // cells is matched to a column of the layout by caption or field name;
-// cells that match none are ignored. Every later row with some text in a
+// cells that match none are not read and are listed, with their cells, in
+// the header field KV_FM_IGNORED_HEADINGS. Every later row with some text in a
 // matched column becomes a record holding the matched columns; rows that
 // are empty there are skipped. The header record is read from the header
 // sheet (empty when there is none).

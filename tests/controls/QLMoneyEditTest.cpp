@@ -108,6 +108,29 @@ TEST(QLMoneyEdit, LanguageChoosesSignAndFont) {
   EXPECT_EQ(field.MoneyCaption(), "￥壹佰元整");
 }
 
+TEST(QLMoneyEdit, AFieldOfAPaidAmountRefusesZero) {
+  struct Case {
+    const char* text;
+    bool zeroAllowed;
+    const char* code;  // the value check's code; "" when it passes
+  } cases[] = {
+      {"0", true, ""},         {"0.00", true, ""},           {"0", false, "BLPUB03"},
+      {"0.00", false, "BLPUB03"}, {"000.0", false, "BLPUB03"}, {"0.01", false, ""},
+      {"1,000.00", false, ""}, {"1.234", false, "BLPUB03"},  {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.zeroAllowed ? " zero allowed" : " zero refused"));
+    TQLMoneyEdit field;
+    field.SetZeroAllowed(c.zeroAllowed);
+    field.SetText(c.text);
+    EXPECT_EQ(field.ValueCheckCode(), c.code);
+    field.Enter();
+    // Leaving the field runs the same check: a refused value keeps the focus.
+    EXPECT_EQ(field.Exit(), *c.code == '\0');
+    if (*c.code != '\0') EXPECT_EQ(std::string(field.LastMessage()).substr(0, 7), "FMCOM03");
+  }
+}
+
 TEST(CurrencySign, LookupByCodeOrNumber) {
   ASSERT_NE(FindCurrencySign(""), nullptr);
   EXPECT_STREQ(FindCurrencySign("")->number, "10");

@@ -90,4 +90,32 @@ TEST_F(PaymentE2ETest, APaymentIsSavedAndTheSameAgainIsADeclinedDuplicate) {
   EXPECT_GT(run.FindPrefix("FIELD edPTOREVACC = 6222020200112233", question), question) << all;
 }
 
+TEST_F(PaymentE2ETest, AZeroAmountIsRefusedOnScreenAndClearReturnsToTheInitialState) {
+  TRun run = Run(Source("tests/e2e/scripts/payment-zero-and-clear.kvs"));
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Output();
+  const std::string all = run.Output();
+
+  const int open = run.FindPrefix("OPEN TPaymentFrm");
+  ASSERT_GE(open, 0) << all;
+  // The amount check refuses zero in the operator's words; nothing of the
+  // payment reaches the server.
+  const int refused = run.FindPrefix(Utf8(u8"MESSAGE [金额"), open);
+  ASSERT_GT(refused, open) << all;
+  const int end = static_cast<int>(run.Lines.size());
+  EXPECT_EQ(run.CountPrefix("SEND APCKRPAY", open, end), 0) << all;
+  EXPECT_EQ(run.CountPrefix("SEND APPAYSAV", open, end), 0) << all;
+  EXPECT_GT(run.FindPrefix("FIELD medPTOTRSAMT = 0.00", refused), refused) << all;
+
+  // A bank draft takes the accounting date as its value date; clear takes
+  // the window back to pay type 202 without it, and without a payer.
+  const int draftDate = run.FindPrefix("FIELD edtIntDat = ", refused);
+  ASSERT_GT(draftDate, refused) << all;
+  EXPECT_NE(run.Lines[static_cast<size_t>(draftDate)], "FIELD edtIntDat = ") << all;
+  const int payType = run.FindPrefix("FIELD cbxPayMod = ", draftDate);
+  ASSERT_GT(payType, draftDate) << all;
+  EXPECT_NE(run.Lines[static_cast<size_t>(payType)].find("202"), std::string::npos) << all;
+  EXPECT_EQ(run.Lines[static_cast<size_t>(payType) + 1], "FIELD edtIntDat = ") << all;
+  EXPECT_EQ(run.Lines[static_cast<size_t>(payType) + 2], "FIELD edPTOBNKIAC = ") << all;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // every kind of file, the header record, the limits and every message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/TException.h"
@@ -205,8 +206,18 @@ TEST_F(FileManageTest, CsvReadingRules) {
       {"field names, lone LF, no last line end", "REFNBR,TRSAMT\nR1,1.00\nR2,2.00", {{{"REFNBR", "R1"}}, {{"TRSAMT", "2.00"}}}, ""},
       {"quoted separators and line ends", "REFNBR,TRSUSE\r\n\"R,1\",\"a\r\nb\"\"c\"\r\n", {{{"REFNBR", "R,1"}, {"TRSUSE", "a\r\nb\"c"}}}, ""},
       {"blank and empty lines skipped", "\r\nREFNBR,TRSAMT\r\n\r\n,\r\nR1,1\r\n\r\n", {{{"REFNBR", "R1"}}}, ""},
-      {"unknown columns ignored", "X,REFNBR\r\nx1,R1\r\n", {{{"REFNBR", "R1"}, {"X", ""}}}, ""},
+      {"an unknown heading is not read", "\r\nREFNBR,金额,附言\r\nR1,1.00,Y\r\n", {{{"REFNBR", "R1"}, {"附言", ""}}}, ""},
+      {"an empty heading cell names nothing", "REFNBR,,TRSAMT\r\nR1,,1.00\r\n", {{{"REFNBR", "R1"}, {"TRSAMT", "1.00"}}}, ""},
       {"UTF-8 with byte order mark", "\xEF\xBB\xBFREFNBR,REVNAM\r\nR1,\xE5\xBC\xA0\xE4\xB8\x89\r\n", {{{"REVNAM", "张三"}}}, ""},
+      // LibreOffice and most tools write UTF-8 without a mark.
+      {"UTF-8 without a mark, Chinese headings",
+       "\xE4\xB8\x9A\xE5\x8A\xA1\xE5\x8F\x82\xE8\x80\x83\xE5\x8F\xB7,\xE9\x87\x91\xE9\xA2\x9D\r\n"
+       "R1,\xE5\xBC\xA0\r\n",
+       {{{"REFNBR", "R1"}, {"TRSAMT", "张"}}}, ""},
+      {"GBK stays GBK", "REFNBR,REVNAM\r\nR1,张三\r\n", {{{"REVNAM", "张三"}}}, ""},
+      {"neither UTF-8 nor GBK", "REFNBR,REVNAM\r\nR1,\x81\x20\r\n", {}, "BLFMG04  ;文件既不是UTF-8文本也不是GBK文本"},
+      {"UTF-8 with a character GBK lacks", "REFNBR,REVNAM\r\nR1,\xF0\x9F\x98\x80\r\n", {},
+       "BLFMG04  ;UTF-8文本无法转换为GBK"},
       {"empty file", "", {}, ""},
       {"quote left open (cut short)", "REFNBR,TRSUSE\r\nR1,\"abc\r\n", {}, "BLFMG09  ;引号未闭合，文件不完整"},
       {"no known column", "A,B\r\n1,2\r\n", {}, "BLFMG09  ;首行没有格式PAYLIST的列名"},
@@ -217,7 +228,9 @@ TEST_F(FileManageTest, CsvReadingRules) {
     QLPropertyVector rows{QLProperty{{"KEEP", "1"}}};
     QLProperty header;
     QLString raised = Raised([&] { files_.LoadFile(dir_ / "in.txt", "PAYLIST", rows, header); });
-    EXPECT_EQ(raised, c.raised);
+    // A conversion failure goes on with the converter's detail.
+    EXPECT_EQ(raised.substr(0, std::min(raised.size(), c.raised.size())), c.raised);
+    EXPECT_EQ(raised.empty(), c.raised.empty());
     if (!c.raised.empty()) {
       EXPECT_EQ(rows.size(), 1u);
       continue;
@@ -227,6 +240,28 @@ TEST_F(FileManageTest, CsvReadingRules) {
       for (const auto& [key, value] : c.rows[i]) EXPECT_EQ(rows[i].GetValue(key), value) << key;
     EXPECT_EQ(header.GetValue("RECORDCOUNT"), QLString::FromInt(static_cast<long long>(c.rows.size())));
   }
+}
+
+TEST_F(FileManageTest, HeadingsTheLayoutDoesNotReadAreListedWithTheirPlaces) {
+  // A text file: line and column (blank lines before the heading count).
+  kvfile::WriteBytes(dir_ / "in.txt", "\r\nREFNBR,附言,金额,,备注\r\nR1,x,1.00,,y\r\n");
+  QLPropertyVector rows;
+  QLProperty header;
+  files_.LoadFile(dir_ / "in.txt", "PAYLIST", rows, header);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].GetValue("TRSAMT"), "1.00");
+  EXPECT_EQ(header.GetValue(KV_FM_IGNORED_HEADINGS), "第2行第2列“附言”，第2行第5列“备注”");
+
+  // A spreadsheet: its cells.
+  files_.LoadFile(kvfile::Fixture("payments-openpyxl.xlsx"), "PAYLIST", rows, header);
+  EXPECT_NE(header.GetValue(KV_FM_IGNORED_HEADINGS).find("“备注(不导入)”"), std::string::npos)
+      << header.GetValue(KV_FM_IGNORED_HEADINGS);
+  EXPECT_EQ(header.GetValue(KV_FM_IGNORED_HEADINGS).substr(0, 6), "单元格");
+
+  // Every heading read: nothing listed.
+  kvfile::WriteBytes(dir_ / "in.txt", "REFNBR,金额\r\nR1,1.00\r\n");
+  files_.LoadFile(dir_ / "in.txt", "PAYLIST", rows, header);
+  EXPECT_EQ(header.count(KV_FM_IGNORED_HEADINGS), 0u);
 }
 
 TEST_F(FileManageTest, FailuresRaiseTheirCodeAndLeaveTheListAlone) {

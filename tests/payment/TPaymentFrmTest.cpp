@@ -154,6 +154,15 @@ TEST_F(PaymentFrmTest, EachSubmissionCheckStopsWithItsMessage) {
       {"valid payment", [](TPaymentFrm&) {}, ""},
       {"payee account empty", [](TPaymentFrm& w) { w.edPTOREVACC.SetText(""); }, "BLBTP01  ;对方账号"},
       {"amount empty", [](TPaymentFrm& w) { w.medPTOTRSAMT.SetText(""); }, "BLBTP01  ;金额"},
+      // Nothing is paid with zero, however it is written.
+      {"amount zero", [](TPaymentFrm& w) { w.medPTOTRSAMT.SetText("0"); }, "BLBTP02  ;金额"},
+      {"amount zero with decimals", [](TPaymentFrm& w) { w.medPTOTRSAMT.SetText("0.00"); }, "BLBTP02  ;金额"},
+      {"amount zero with separators", [](TPaymentFrm& w) { w.medPTOTRSAMT.SetText("000.0"); }, "BLBTP02  ;金额"},
+      {"amount of one fen", [](TPaymentFrm& w) { w.medPTOTRSAMT.SetText("0.01"); }, ""},
+      {"payee account is the payer account", [](TPaymentFrm& w) { w.edPTOREVACC.SetText("755900000001"); },
+       "APPAY25"},
+      {"payee account is the payer account with blanks around",
+       [](TPaymentFrm& w) { w.edPTOREVACC.SetText(" 755900000001 "); }, "APPAY25"},
       {"usage of exactly 60 bytes", [](TPaymentFrm& w) { w.cbxUsage.SetText(UsageOfBytes(60)); }, ""},
       {"usage one byte too long", [](TPaymentFrm& w) { w.cbxUsage.SetText(UsageOfBytes(61)); },
        "BLBTP05  ;用途 ;1"},
@@ -281,6 +290,25 @@ TEST_F(PaymentFrmTest, ASavedPaymentShowsItsNumberAndKeepsThePayer) {
   EXPECT_EQ(S(window.medPTOTRSAMT.Text()), "");
   EXPECT_EQ(S(window.cbxUsage.Text()), "");
   EXPECT_EQ(S(window.cbxPayMod.Key()), "202");
+  window.Close();
+}
+
+TEST_F(PaymentFrmTest, ClearReturnsToTheInitialStateOfTheMode) {
+  TPaymentFrm window;
+  Open(window);
+  ChoosePayer(window);
+  EnterPayment(window);
+  window.cbxPayMod.SelectKey("206");  // a bank draft takes the accounting date as its value date
+  ASSERT_EQ(S(window.edtIntDat.Text()), "20090305");
+  AnswerClearing();
+  window.btnDelList.Click();
+
+  EXPECT_EQ(S(window.cbxPayMod.Key()), "202");
+  EXPECT_EQ(S(window.edtIntDat.Text()), "");
+  EXPECT_EQ(S(window.edPTOBNKIAC.Text()), "");
+  EXPECT_EQ(S(window.edPTOREVACC.Text()), "");
+  EXPECT_EQ(S(window.medPTOTRSAMT.Text()), "");
+  EXPECT_EQ(Messages(), std::vector<std::string>());
   window.Close();
 }
 
