@@ -255,6 +255,10 @@ void TBaseTemplateFrm::SetComponentsStrings() {
     } else if (property == "Hint") {
       target->SetHint(content);
     } else if (auto* list = dynamic_cast<TQLListView*>(target)) {
+      if (property == "Title") {
+        list->Title = content;
+        continue;
+      }
       int column = ColumnOfProperty(property);
       if (column >= 0) list->SetColumnCaption(column, content);
     }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/CodePage.h"
+
 namespace {
 
 int InitialCodePage() {
@@ -12,12 +14,15 @@ int InitialCodePage() {
   return (value == 936 || value == 950 || value == 437) ? value : 936;
 }
 
-std::atomic<int>& CodePage() {
+std::atomic<int>& Current() {
   static std::atomic<int> codePage{InitialCodePage()};
   return codePage;
 }
 
 }  // namespace
 
-int GetSystemCodePage() { return CodePage().load(); }
-void SetSystemCodePage(int codePage) { CodePage().store(codePage); }
+int GetSystemCodePage() { return Current().load(); }
+
+void SetSystemCodePage(int codePage) { Current().store(codePage); }
+
+CodePage OperatorCodePage() { return GetSystemCodePage() == 950 ? CodePage::Big5 : CodePage::Gbk; }

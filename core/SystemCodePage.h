@@ -5,3 +5,8 @@
 // is set, else 936; hosts and tests may change it.
 int GetSystemCodePage();
 void SetSystemCodePage(int codePage);
+
+enum class CodePage;
+// The code page of the module's texts for the operator: Big5 under 950,
+// GBK otherwise (English texts are ASCII, which GBK holds).
+CodePage OperatorCodePage();

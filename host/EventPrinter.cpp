@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "platform/WindowSystem.h"
@@ -35,16 +36,18 @@ std::string Trimmed(const std::string& text) { return QLString(text).Trim(); }
 
 }  // namespace
 
-std::string OutputText(std::string_view gbk) {
+namespace {
+
+std::string OutputTextFrom(std::string_view text, CodePage from) {
   std::string out;
-  if (ConvertCodePage(gbk, CodePage::Gbk, CodePage::Utf8, out)) return out;
+  if (ConvertCodePage(text, from, CodePage::Utf8, out)) return out;
   // Character by character, so that one bad byte does not hide the rest.
   out.clear();
-  for (size_t i = 0; i < gbk.size();) {
-    unsigned char c = static_cast<unsigned char>(gbk[i]);
-    size_t length = (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) ? 2 : 1;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
     std::string piece;
-    if (ConvertCodePage(gbk.substr(i, length), CodePage::Gbk, CodePage::Utf8, piece)) {
+    if (ConvertCodePage(text.substr(i, length), from, CodePage::Utf8, piece)) {
       out += piece;
       i += length;
     } else {
@@ -54,6 +57,12 @@ std::string OutputText(std::string_view gbk) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string OutputText(std::string_view gbk) { return OutputTextFrom(gbk, CodePage::Gbk); }
+
+std::string ModuleOutputText(std::string_view text) { return OutputTextFrom(text, OperatorCodePage()); }
 
 std::string RawMessageText(const QLString& text) {
   std::string escaped;
@@ -71,7 +80,7 @@ std::string RawMessageText(const QLString& text) {
     else
       escaped += c;
   }
-  return OutputText(escaped);
+  return ModuleOutputText(escaped);
 }
 
 std::string MessageWords(const QLString& text) {
@@ -88,7 +97,7 @@ std::string MessageWords(const QLString& text) {
   // (a tab) become blanks.
   for (char& c : words)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  return OutputText(words);
+  return ModuleOutputText(words);
 }
 
 const char* AnswerName(int answer) {

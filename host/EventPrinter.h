@@ -27,6 +27,9 @@
 
 // GBK to UTF-8 for output, never failing.
 std::string OutputText(std::string_view gbk);
+// A text of the module to UTF-8 for output: from the operator's code page
+// (Big5 for a traditional-Chinese operator), never failing.
+std::string ModuleOutputText(std::string_view text);
 // The raw form of a message text (UTF-8, escaped onto one line).
 std::string RawMessageText(const QLString& text);
 // The words of a message text (UTF-8, one line).

@@ -27,6 +27,7 @@
 #include "host/CounterSession.h"
 #include "host/DemoInstallation.h"
 #include "host/DemoServer.h"
+#include "host/OperatorLanguage.h"
 #include "host/EventPrinter.h"
 #include "host/HostPaths.h"
 #include "host/ModuleLoader.h"
@@ -84,7 +85,7 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
       options.PageSize = std::stoi(n);
     } else if (a == "--language") {
       options.Language = value();
-      if (options.Language != "zh_CN" && options.Language != "zh_TW" && options.Language != "en")
+      if (!IsOperatorLanguage(options.Language))
         throw std::invalid_argument("--language is zh_CN, zh_TW or en, not \"" + options.Language + "\"");
     } else if (a == "--screenshot") {
       std::string target = value();
@@ -103,14 +104,6 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
   if (!options.ServerUrl.empty() && options.PageSize > 0)
     throw std::invalid_argument("--page-size applies to the embedded demo server only, not to --server");
   return options;
-}
-
-// The operator's language for this process: the module's code page and the
-// resource library's, read by both when they first need them.
-void SetLanguage(const std::string& language) {
-  const char* codePage = language == "zh_TW" ? "950" : language == "en" ? "437" : "936";
-  setenv("KV_CODEPAGE", codePage, 1);
-  setenv("KV_CHARSET", codePage, 1);
 }
 
 // A font that has the Chinese characters, else every caption is boxes.
@@ -200,7 +193,7 @@ class TCounterApp {
       throw std::runtime_error("the module refuses to start: " +
                                OutputText(libraries_->SysCmd().GetValue("KVPayment.InitError")));
     module_->SetAppHandle(main_.get());
-    ReferenceTablesInOperatorCodePage();
+    libraries_->ReferenceTablesInOperatorCodePage();
   }
 
   // The login dialog until the operator is in (true) or gives up.
@@ -391,22 +384,6 @@ class TCounterApp {
     return nullptr;
   }
 
-  // The installation of a traditional-Chinese counter keeps its reference
-  // tables in Big5, the operator's code page; the demo installation is
-  // written in GBK. The tables whose names the operator reads (currencies,
-  // branches, districts) are turned into traditional Big5 once the module
-  // has loaded them, as such an installation would hold them.
-  void ReferenceTablesInOperatorCodePage() {
-    if (GetSystemCodePage() != 950) return;
-    const TSysCmdClient& sysCmd = libraries_->SysCmd();
-    for (const char* name : {"SysProp::PubParam", "SysProp::District"}) {
-      const QLString table = sysCmd.GetTable(name);
-      std::string big5;
-      std::string error;
-      if (!table.empty() && GbkToTraditionalBig5(table, big5, error)) sysCmd.SetTable(name, QLString(big5));
-    }
-  }
-
   void ShowSession() {
     const TSysCmdClient& sysCmd = libraries_->SysCmd();
     main_->SetSessionText(QString::fromStdString(OutputText(sysCmd.GetValue("LoginInfo.UserNbr")) + " " +
@@ -449,7 +426,7 @@ int RunQtCounter(int argc, char** argv) {
     std::cerr << "kvcounter: " << e.what() << "\n" << Usage();
     return 2;
   }
-  if (!options.Language.empty()) SetLanguage(options.Language);
+  if (!options.Language.empty()) SetOperatorLanguage(options.Language);
   const bool screenshot = !options.Shots.empty();
   if (screenshot) {
     // Rendered without any screen, whatever the session has.

@@ -13,6 +13,7 @@
 #include "controls/RadioGroup.h"
 #include "controls/StatusBar.h"
 #include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "core/TException.h"
 #include "fileio/FileDialog.h"
 #include "host/ControlTree.h"
@@ -29,12 +30,12 @@ constexpr uint64_t kPumpMs = 100;
 
 [[noreturn]] void Fail(const std::string& what) { throw TScriptFailure{what}; }
 
+// A script's text as the module holds it: in the operator's code page.
 QLString Gbk(const std::string& utf8) {
-  try {
-    return Utf8ToGbk(utf8);
-  } catch (const TException& e) {
-    Fail("\"" + utf8 + "\" is no text the module can hold (" + e.Message + ")");
-  }
+  std::string out, error;
+  if (!ConvertCodePage(utf8, CodePage::Utf8, OperatorCodePage(), out, error))
+    Fail("\"" + utf8 + "\" is no text the module can hold (" + error + ")");
+  return QLString(std::move(out));
 }
 
 std::string Name(const TQLControl& control) { return OutputText(control.Name()); }
@@ -363,14 +364,14 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     std::vector<int> visible;
     for (int c = 0; c < list->ColumnCount(); ++c) {
       if (!list->Columns()[static_cast<size_t>(c)].Visible) continue;
-      header += (visible.empty() ? " " : " | ") + OutputText(list->Columns()[static_cast<size_t>(c)].Caption);
+      header += (visible.empty() ? " " : " | ") + ModuleOutputText(list->Columns()[static_cast<size_t>(c)].Caption);
       visible.push_back(c);
     }
     printer_.Print(header);
     for (int row = 0; row < list->RowCount(); ++row) {
       std::string line = "ROW " + std::to_string(row + 1) + (list->Checked(row) ? " [x]" : "");
       for (size_t i = 0; i < visible.size(); ++i)
-        line += (i == 0 ? " " : " | ") + OutputText(list->CellText(row, visible[i]));
+        line += (i == 0 ? " " : " | ") + ModuleOutputText(list->CellText(row, visible[i]));
       printer_.Print(line);
     }
     return;
@@ -394,7 +395,7 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     value = control.Text();
   else
     value = control.Caption();
-  printer_.Print("FIELD " + Name(control) + " = " + OutputText(value) + State(control));
+  printer_.Print("FIELD " + Name(control) + " = " + ModuleOutputText(value) + State(control));
 }
 
 void TScriptRunner::DoLogin(const TScriptCommand& command) {

@@ -8,6 +8,7 @@
 
 #include "contracts/QLComObserver.h"
 #include "core/CodePage.h"
+#include "host/OperatorLanguage.h"
 #include "core/TException.h"
 #include "host/CounterSession.h"
 #include "host/DemoInstallation.h"
@@ -72,7 +73,7 @@ class TExchangeObserver {
 
 std::string ScriptedCounterUsage() {
   return "usage: kvcounter --headless --script FILE [--server URL] [--install DIR] [--page-size N]\n"
-         "                 [--password-file FILE]\n";
+         "                 [--password-file FILE] [--language zh_CN|zh_TW|en]\n";
 }
 
 TScriptedCounterOptions ParseScriptedCounterArguments(const std::vector<std::string>& args) {
@@ -91,6 +92,10 @@ TScriptedCounterOptions ParseScriptedCounterArguments(const std::vector<std::str
       options.InstallDir = value();
     } else if (a == "--password-file") {
       options.PasswordFile = value();
+    } else if (a == "--language") {
+      options.Language = value();
+      if (!IsOperatorLanguage(options.Language))
+        throw std::invalid_argument("--language is zh_CN, zh_TW or en, not \"" + options.Language + "\"");
     } else if (a == "--page-size") {
       std::string n = value();
       if (n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1)
@@ -107,6 +112,7 @@ TScriptedCounterOptions ParseScriptedCounterArguments(const std::vector<std::str
 }
 
 int RunScriptedCounter(const TScriptedCounterOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.Language.empty()) SetOperatorLanguage(options.Language);
   std::vector<TScriptCommand> commands;
   try {
     commands = ParseScript(ReadText(options.ScriptPath));
@@ -162,6 +168,7 @@ int RunScriptedCounter(const TScriptedCounterOptions& options, std::ostream& out
       throw std::runtime_error("the module refuses to start: " +
                                OutputText(libraries.SysCmd().GetValue("KVPayment.InitError")));
     module.SetAppHandle(&mainWindow);
+    libraries.ReferenceTablesInOperatorCodePage();
 
     const std::filesystem::path operators = paths.SourceDir / "data" / "demo" / "operators.csv";
     auto passwordFor = [&](const QLString& user) -> QLString {

@@ -20,6 +20,8 @@ struct TScriptedCounterOptions {
   // The password of logins whose script line gives none; empty: the demo
   // seed's password of the user.
   std::string PasswordFile;
+  // The operator's language: "zh_CN" (empty), "zh_TW" or "en".
+  std::string Language;
 };
 
 // Reads the arguments after "--headless"; std::invalid_argument with the

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "contracts/CommonInit.h"
+#include "core/CodePage.h"
+#include "core/SystemCodePage.h"
 #include "platform/BorrowedWindowSystem.h"
 
 namespace {
@@ -77,4 +79,14 @@ void TServiceLibraries::InitCommonModule() {
   if (init == nullptr) return;  // a common module that needs no set-up
   char err[QL_ERROR_TEXT_SIZE] = {};
   if (!init(sysCmd_, err)) throw std::runtime_error(std::string("the common module refuses to start: ") + err);
+}
+
+void TServiceLibraries::ReferenceTablesInOperatorCodePage() const {
+  if (GetSystemCodePage() != 950) return;
+  for (const char* name : {"SysProp::PubParam", "SysProp::District"}) {
+    const QLString table = client_->GetTable(name);
+    std::string big5;
+    std::string error;
+    if (!table.empty() && GbkToTraditionalBig5(table, big5, error)) client_->SetTable(name, QLString(big5));
+  }
 }

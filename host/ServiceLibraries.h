@@ -35,6 +35,14 @@ class TServiceLibraries {
   TServiceLibraries& operator=(const TServiceLibraries&) = delete;
 
   void* SysCmdHandle() const { return sysCmd_; }
+
+  // The installation of a traditional-Chinese counter keeps its reference
+  // tables in Big5, the operator's code page; the demo installation is
+  // written in GBK. Under code page 950 the tables whose names the operator
+  // reads (currencies, branches, districts) are turned into traditional
+  // Big5 once the module has loaded them, as such an installation would
+  // hold them. Nothing happens under another code page.
+  void ReferenceTablesInOperatorCodePage() const;
   const TSysCmdClient& SysCmd() const { return *client_; }
   // The handle registered under `key`, or null.
   void* Handle(const std::string& key) const { return client_->GetHandle(key); }

@@ -135,6 +135,8 @@ class TPayBatchFrm_RIDI : public TPayBatchFrm {
   QLString ClassName() const override { return "TPayBatchFrm_RIDI"; }
 
  protected:
+  // The base window's texts, then the variant's own columns.
+  QLString TranslatedAs() const override { return "TPayBatchFrm"; }
   bool Insurance() const override { return true; }
   void SetListColumns() override;
 };

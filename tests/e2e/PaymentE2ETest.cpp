@@ -2,6 +2,7 @@
 // --script against its embedded demo server, read from its output lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "host/TempFolder.h"
@@ -22,8 +23,8 @@ class PaymentE2ETest : public ::testing::Test {
 
   static std::string Source(const std::string& relative) { return kvtest::SourcePath(relative); }
 
-  static TRun Run(const std::string& script) {
-    return kvtest::RunScriptedCounter(work_->Path(), script, (work_->Path() / "install").string());
+  static TRun Run(const std::string& script, const std::string& options = std::string()) {
+    return kvtest::RunScriptedCounter(work_->Path(), script, (work_->Path() / "install").string(), options);
   }
 
   static TTempFolder* work_;
@@ -116,6 +117,30 @@ TEST_F(PaymentE2ETest, AZeroAmountIsRefusedOnScreenAndClearReturnsToTheInitialSt
   EXPECT_NE(run.Lines[static_cast<size_t>(payType)].find("202"), std::string::npos) << all;
   EXPECT_EQ(run.Lines[static_cast<size_t>(payType) + 1], "FIELD edtIntDat = ") << all;
   EXPECT_EQ(run.Lines[static_cast<size_t>(payType) + 2], "FIELD edPTOBNKIAC = ") << all;
+}
+
+TEST_F(PaymentE2ETest, EachLanguageReadsThePayersBalanceWithItsCurrencySign) {
+  const std::string script = (work_->Path() / "balance.kvs").string();
+  std::ofstream(script, std::ios::binary) << "open 1\nset edPTOBNKIAC 755912345610101\nexit edPTOBNKIAC\n"
+                                             "dump lblAccInfo\ndump btnAdd\n";
+  struct Case {
+    const char* language;
+    std::string balance;  // how the label names the balance, with the sign
+    std::string button;
+  } cases[] = {
+      {"zh_CN", Utf8(u8"可用余额: ￥12,580,000.00"), Utf8(u8"经办[&A]")},
+      {"zh_TW", Utf8(u8"可用餘額: ￥12,580,000.00"), Utf8(u8"經辦[&A]")},
+      {"en", "12,580,000.00", "&Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    TRun run = Run(script, std::string("--language ") + c.language);
+    ASSERT_EQ(run.Status, 0) << run.Errors << run.Output();
+    const int label = run.FindPrefix("FIELD lblAccInfo = ");
+    ASSERT_GE(label, 0) << run.Output();
+    EXPECT_NE(run.Lines[static_cast<size_t>(label)].find(c.balance), std::string::npos) << run.Output();
+    EXPECT_GE(run.FindPrefix("FIELD btnAdd = " + c.button), 0) << run.Output();
+  }
 }
 
 }  // namespace

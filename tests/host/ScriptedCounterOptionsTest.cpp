@@ -20,6 +20,7 @@ TEST(ScriptedCounterOptionsTest, CommandLines) {
   EXPECT_EQ(o.InstallDir, "/tmp/inst");
   EXPECT_EQ(o.PasswordFile, "/run/pw");
   EXPECT_EQ(ParseScriptedCounterArguments({"--page-size", "5", "--script", "b.kvs"}).PageSize, 5);
+  EXPECT_EQ(ParseScriptedCounterArguments({"--script", "b.kvs", "--language", "zh_TW"}).Language, "zh_TW");
 
   struct Case {
     std::vector<std::string> Args;
@@ -30,6 +31,7 @@ TEST(ScriptedCounterOptionsTest, CommandLines) {
       {{"--script"}, "--script needs a value"},
       {{"--script", "a.kvs", "--verbose"}, "unknown option --verbose"},
       {{"--script", "a.kvs", "--page-size", "0"}, "--page-size takes"},
+      {{"--script", "a.kvs", "--language", "fr"}, "--language is zh_CN, zh_TW or en"},
       {{"--script", "a.kvs", "--page-size", "-3"}, "--page-size takes"},
       // The page size is the embedded server's; another server keeps its own.
       {{"--script", "a.kvs", "--server", "http://127.0.0.1:8380", "--page-size", "5"}, "embedded demo server only"},

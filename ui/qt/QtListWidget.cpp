@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/ListView.h"
 #include "ui/qt/QtListModel.h"
@@ -151,7 +152,11 @@ void TQtListWidget::ShowColumns() {
   const std::vector<TListColumn>& columns = list_.Columns();
   for (int c = 0; c < int(columns.size()) && c < model_->columnCount(); ++c) {
     table_->setColumnHidden(c, !columns[size_t(c)].Visible);
-    if (columns[size_t(c)].Width > 0) table_->setColumnWidth(c, columns[size_t(c)].Width);
+    // Never narrower than its title: a translated title is often longer
+    // than the one the window was laid out for.
+    const int title = table_->horizontalHeader()->sectionSizeHint(c);
+    if (columns[size_t(c)].Width > 0 || table_->columnWidth(c) < title)
+      table_->setColumnWidth(c, std::max(columns[size_t(c)].Width, title));
   }
 }
 
@@ -163,7 +168,8 @@ void TQtListWidget::FitColumns() {
   table_->resizeColumnsToContents();
   const std::vector<TListColumn>& columns = list_.Columns();
   for (int c = 0; c < int(columns.size()) && c < model_->columnCount(); ++c)
-    table_->setColumnWidth(c, std::max(table_->columnWidth(c), columns[size_t(c)].Width));
+    table_->setColumnWidth(c, std::max({table_->columnWidth(c), columns[size_t(c)].Width,
+                                        table_->horizontalHeader()->sectionSizeHint(c)}));
 }
 
 void TQtListWidget::SelectionFromList() {

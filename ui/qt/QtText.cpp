@@ -7,8 +7,6 @@
 
 namespace {
 
-CodePage OperatorCodePage() { return GetSystemCodePage() == 950 ? CodePage::Big5 : CodePage::Gbk; }
-
 bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 }  // namespace

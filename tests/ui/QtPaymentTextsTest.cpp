@@ -1,0 +1,93 @@
+// The payment windows read in the operator's language: an English operator
+// meets no Chinese text in them, and a list's column is never narrower than
+// its title.
+#include <QHeaderView>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/ListView.h"
+#include "core/SystemCodePage.h"
+#include "payment/TPayBatchFrm.h"
+#include "payment/TPaymentFrm.h"
+#include "tests/ui/DemoServerFixture.h"
+#include "ui/qt/QtFormView.h"
+
+namespace {
+
+bool Ascii(const QLString& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+class QtPaymentTextsTest : public DemoServerTest {
+ protected:
+  void SetUp() override {
+    DemoServerTest::SetUp();
+    setenv("KV_CHARSET", "437", 1);
+    SetSystemCodePage(437);
+  }
+  void TearDown() override {
+    setenv("KV_CHARSET", "936", 1);
+    SetSystemCodePage(936);
+    DemoServerTest::TearDown();
+  }
+
+  // Every text the window declares that is still not English, as
+  // "control.property".
+  static std::vector<std::string> ChineseTexts(TBaseTemplateFrm& window) {
+    std::vector<std::string> found;
+    auto check = [&](const QLString& control, const char* property, const QLString& text) {
+      if (!Ascii(text)) found.push_back(std::string(control) + "." + property);
+    };
+    auto visit = [&](TQLControl& c) {
+      check(c.Name(), "Caption", c.Caption());
+      check(c.Name(), "Hint", c.Hint());
+      if (auto* list = dynamic_cast<TQLListView*>(&c)) {
+        check(c.Name(), "Title", list->Title);
+        for (size_t i = 0; i < list->Columns().size(); ++i)
+          check(c.Name(), ("Columns[" + std::to_string(i) + "]").c_str(), list->Columns()[i].Caption);
+      }
+    };
+    visit(window.Root());
+    window.Root().ForEachDescendant(visit);
+    return found;
+  }
+};
+
+}  // namespace
+
+TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TBaseTemplateFrm>()> make;
+  } cases[] = {
+      {"single payment", [] { return std::make_unique<TPaymentFrm>(); }},
+      {"batch payment", [] { return std::make_unique<TPayBatchFrm>(); }},
+      {"batch payment, customer variant", [] { return std::make_unique<TPayBatchFrm_RIDI>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TBaseTemplateFrm> window = c.make();
+    window->Show();
+    EXPECT_EQ(ChineseTexts(*window), std::vector<std::string>());
+    window->Close();
+  }
+}
+
+TEST_F(QtPaymentTextsTest, AColumnIsNeverNarrowerThanItsTitle) {
+  TPayBatchFrm window;
+  window.Show();
+  TQtFormView* view = windows_->ViewOf(window);
+  ASSERT_NE(view, nullptr);
+  auto* table = dynamic_cast<QTableView*>(view->WidgetOf(QStringLiteral("lvResult")));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString().toStdString(), "Business number");
+  for (int c = 0; c < table->model()->columnCount(); ++c)
+    if (!table->isColumnHidden(c))
+      EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->sectionSizeHint(c))
+          << table->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+  window.Close();
+}
