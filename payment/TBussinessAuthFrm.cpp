@@ -132,7 +132,6 @@ void TBussinessAuthFrm::Arrange() {
   Root().Add(pcDetail);
   for (TQLControl* c : TControls{&edCACRSN, &btnDeal, &btnRefuse, &btnExit}) pnlDecision.Add(*c);
   Root().Add(pnlDecision);
-  Root().Add(StatusBar);
 }
 
 void TBussinessAuthFrm::InitFormData() {
