@@ -1,5 +1,7 @@
 #include "business/CodeNames.h"
 
+#include <map>
+
 #include "controls/ComboBox.h"
 #include "session/ModuleGlobals.h"
 #include "session/SysProperty.h"
@@ -8,18 +10,25 @@ void TranslateCodes(QLPropertyVector& records, const QLString& sourceKey, const 
                     const QLString& table, int kind) {
   TSysProperty* p = Globals().SysProperty;
   if (p == nullptr || kind < cnSysParam || kind > cnCountry) return;
+  // Each look-up reads a shared table through the host's library; a long
+  // list holds few distinct codes, so each is looked up once.
+  std::map<QLString, QLString> names;
   for (QLProperty& record : records) {
     const QLString code = record.GetValue(sourceKey);
-    QLString name;
-    switch (kind) {
-      case cnSysParam: name = p->GetSysParamValue(table, code); break;
-      case cnBranch: name = p->GetBranchName(code); break;
-      case cnCurrency: name = p->GetCurrencyName(code); break;
-      case cnCity: name = p->GetCityName(code); break;
-      case cnProvince: name = p->GetProvinceName(code); break;
-      case cnCountry: name = p->GetCountryName(code); break;
+    auto known = names.find(code);
+    if (known == names.end()) {
+      QLString name;
+      switch (kind) {
+        case cnSysParam: name = p->GetSysParamValue(table, code); break;
+        case cnBranch: name = p->GetBranchName(code); break;
+        case cnCurrency: name = p->GetCurrencyName(code); break;
+        case cnCity: name = p->GetCityName(code); break;
+        case cnProvince: name = p->GetProvinceName(code); break;
+        case cnCountry: name = p->GetCountryName(code); break;
+      }
+      known = names.emplace(code, name).first;
     }
-    record[destinationKey] = name;
+    record[destinationKey] = known->second;
   }
 }
 

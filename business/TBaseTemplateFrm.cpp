@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "business/ModuleLog.h"
 #include "business/PanelCheck.h"
@@ -244,11 +245,18 @@ void TBaseTemplateFrm::FormCreate() {
 }
 
 void TBaseTemplateFrm::SetComponentsStrings() {
-  for (const QLProperty& record : GetVCLString(ClassName())) {
+  std::vector<QLString> classes;
+  if (!TranslatedAs().empty()) classes.push_back(TranslatedAs());
+  classes.push_back(ClassName());
+  for (const QLString& windowClass : classes) ApplyTranslations(windowClass);
+}
+
+void TBaseTemplateFrm::ApplyTranslations(const QLString& windowClass) {
+  for (const QLProperty& record : GetVCLString(windowClass)) {
     const QLString control = record.GetValue("control");
     const QLString property = record.GetValue("property");
     const QLString content = record.GetValue("content");
-    TQLControl* target = (control.empty() || control == ClassName()) ? &root_ : root_.Find(control);
+    TQLControl* target = (control.empty() || control == windowClass) ? &root_ : root_.Find(control);
     if (target == nullptr) continue;
     if (property == "Caption") {
       target->SetCaption(content);

@@ -141,6 +141,9 @@ class KV_EXPORT TBaseTemplateFrm : public TWindowModel {
   void ShowInfoText(const QLString& text);
 
  protected:
+  // A variant that shares its base window's translated texts names the
+  // base's class here: its rows apply first, the variant's own after them.
+  virtual QLString TranslatedAs() const { return QLString(); }
   // The creation event: 1326, the translated control texts.
   virtual void FormCreate();
   // The show event: 1225 and 1330 (non-modal) or 1330 (modal).
@@ -151,6 +154,7 @@ class KV_EXPORT TBaseTemplateFrm : public TWindowModel {
   // Applies the window's translated texts (records of "control", "property"
   // and "content") to its controls. Raises what the resource library raises.
   void SetComponentsStrings();
+  void ApplyTranslations(const QLString& windowClass);
 
  private:
   void SendToHost(unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -14,6 +14,7 @@ const char* ControlKindName(TControlKind kind) {
     case TControlKind::Edit: return "Edit";
     case TControlKind::MoneyEdit: return "MoneyEdit";
     case TControlKind::Memo: return "Memo";
+    case TControlKind::HtmlView: return "HtmlView";
     case TControlKind::ComboBox: return "ComboBox";
     case TControlKind::CheckComboBox: return "CheckComboBox";
     case TControlKind::CheckBox: return "CheckBox";

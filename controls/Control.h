@@ -23,6 +23,7 @@ enum class TControlKind {
   Edit,
   MoneyEdit,
   Memo,
+  HtmlView,
   ComboBox,
   CheckComboBox,
   CheckBox,

@@ -38,6 +38,10 @@ TDemoServer::TDemoServer(const TOptions& options) {
     args.push_back("--page-size");
     args.push_back(std::to_string(options.PageSize));
   }
+  if (options.BankDelay >= 0) {
+    args.push_back("--bank-delay");
+    args.push_back(std::to_string(options.BankDelay));
+  }
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

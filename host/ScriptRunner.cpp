@@ -7,6 +7,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/Container.h"
+#include "controls/HtmlView.h"
 #include "controls/ListView.h"
 #include "controls/Memo.h"
 #include "controls/QLEdit.h"
@@ -377,6 +378,22 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     return;
   }
   if (control.Kind() == TControlKind::Timer) return;
+  if (auto* page = dynamic_cast<TQLHtmlView*>(&control)) {
+    // The page's readable text, one line each, so a script reads what the
+    // operator reads.
+    std::vector<std::string> lines;
+    std::string text = OutputText(page->Text());
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    printer_.Print("HTML " + Name(control) + " " + std::to_string(lines.size()) + " lines:");
+    for (const std::string& line : lines) printer_.Print("LINE " + line);
+    return;
+  }
   if (!control.Children().empty() || dynamic_cast<TQLContainer*>(&control) != nullptr) {
     for (TQLControl* child : control.Children()) DumpControl(*child);
     return;

@@ -195,7 +195,6 @@ void TPaymentFrm::SetUpControls() {
   binding_.SetAddsRecordItem(cbxOPRMOD, true);
   binding_.SetAddsRecordItem(cbxBNKPRM, true);
 
-  webPayInfo.SetReadOnly(true);
   btnView.SetHint("查看已经办业务");
   btnSearchRevBnk.SetHint("查询开户行");
   btnAutoBnkPrm.SetHint("自动匹配");

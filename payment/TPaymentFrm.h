@@ -11,6 +11,7 @@
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
 #include "controls/Container.h"
+#include "controls/HtmlView.h"
 #include "controls/Label.h"
 #include "controls/ListView.h"
 #include "controls/Memo.h"
@@ -118,7 +119,7 @@ class TPaymentFrm : public TTemplateFrm {
   TQLComboBox cbxExpFd3{"cbxExpFd3", "回票标志"};
 
   TQLPanel pnInfo{"pnInfo"};
-  TQLMemo webPayInfo{"webPayInfo"};
+  TQLHtmlView webPayInfo{"webPayInfo"};
 
   TQLPanel pnlButtons{"pnlButtons"};
   TQLButton btnAdd{"btnAdd", "经办[&A]"};
@@ -166,7 +167,7 @@ class TPaymentFrm : public TTemplateFrm {
   const QLProperty& PayerAccount() const { return payment_.Payer; }
   const QLString& PayerBankType() const { return payerBankType_; }
   // The help page shown in pnInfo (HTML, GBK).
-  const QLString& PayInfoPage() const { return payInfoPage_; }
+  const QLString& PayInfoPage() const { return webPayInfo.Html(); }
   // The payee fields from a saved payee's keys (OTHACC, OTHNAM, OTHBNK,
   // BNKTYP, OTHPVC, OTHCTY, BNKNBR, BRDNBR, COPFLG, OTHEML, OTHPHN, ACTSEQ).
   void FillPayee(const QLProperty& payee);
@@ -222,7 +223,6 @@ class TPaymentFrm : public TTemplateFrm {
   QLString payeeClient_;      // OTHCLT of a chosen saved payee
   QLString payeeBankNumber_;  // BNKNBR of the payee bank found by its interbank number
   std::vector<TCtrlRule> rules_;
-  QLString payInfoPage_;
   bool filling_ = false;      // fields are being filled by the window itself
   void (TPaymentFrm::*pendingExit_)() = nullptr;  // a look-up waiting for the focus to land
   int exitTimer_ = 0;

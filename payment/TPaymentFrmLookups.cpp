@@ -6,7 +6,6 @@
 #include "business/CodeNames.h"
 #include "business/CommonDialogs.h"
 #include "business/PublicMethod.h"
-#include "business/ResultDisplay.h"
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
 #include "comm/ResourceText.h"
@@ -14,7 +13,8 @@
 #include "format/AmountFormat.h"
 #include "session/Session.h"
 #include "session/WindowFactory.h"
-#include "payment/PaymentHelp.h"
+#include "business/HtmlPage.h"
+#include "business/THtmlPageFrm.h"
 #include "payment/PaymentRules.h"
 #include "payment/QryRevThread.h"
 #include "payment/TPaymentFrm.h"
@@ -353,8 +353,8 @@ void TPaymentFrm::btnViewClick() {
 void TPaymentFrm::btnHelpClick() {
   QLProperty values;
   values["PAYTYPE"] = cbxPayMod.Text();
-  const QLString page = FillFormatFile("_PaymentExplanation.html", values);
-  ResultDisplay().ShowResultFrm(Caption(), HtmlToText(page));
+  THtmlPageFrm page(Caption(), FillFormatFile("_PaymentExplanation.html", values));
+  page.ShowModal();
 }
 
 // ---------------------------------------------------------------------------

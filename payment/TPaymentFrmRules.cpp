@@ -10,7 +10,7 @@
 #include "comm/ResourceText.h"
 #include "comm/TQLCom.h"
 #include "core/TException.h"
-#include "payment/PaymentHelp.h"
+#include "business/HtmlPage.h"
 #include "payment/PaymentRules.h"
 #include "payment/TPaymentFrm.h"
 #include "payment/TShowPayInfoFrm.h"
@@ -92,8 +92,7 @@ void TPaymentFrm::RebuildHelpPage() {
   values["TRSUSE"] = words({"APPAY14", "APPAY15"});
   if (cbxRevTyp.Visible()) values["REVTYP"] = words({"APPAY16", "APPAY28"});
   if (cbxTrsCat.Visible()) values["TRSCAT"] = words({"APPAY17"});
-  payInfoPage_ = FillFormatFile("_PaymentDirectHelpInfo.html", values);
-  webPayInfo.SetText(HtmlToText(payInfoPage_));
+  webPayInfo.SetHtml(FillFormatFile("_PaymentDirectHelpInfo.html", values));
 }
 
 void TPaymentFrm::RebuildPayChannels() {

@@ -18,13 +18,9 @@ namespace {
 
 std::string S(const QLString& text) { return std::string(text); }
 
-std::string Group(const char* name, std::initializer_list<std::pair<const char*, const char*>> params) {
-  std::string out = std::string("[") + name + "]\r\n";
-  for (const auto& [code, text] : params) out += std::string("PamPamSub=") + code + " ;PamPamNam=" + text + "\r\n";
-  return out;
-}
 
 using kvtest::Record;
+constexpr auto Group = kvtest::SysParamGroup;
 
 QLIniPlus Section(const char* section, const QLProperty& record) {
   QLIniPlus packet;

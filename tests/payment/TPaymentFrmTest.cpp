@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/CodePage.h"
-#include "payment/PaymentHelp.h"
+#include "business/HtmlPage.h"
 #include "payment/PaymentRules.h"
 #include "payment/QryRevThread.h"
 #include "payment/TPaymentFrm.h"
@@ -23,12 +23,6 @@ namespace {
 
 std::string S(const QLString& text) { return std::string(text); }
 
-// A system-parameter group in the line form of the host's table.
-std::string Group(const char* name, std::initializer_list<std::pair<const char*, const char*>> params) {
-  std::string out = std::string("[") + name + "]\r\n";
-  for (const auto& [code, text] : params) out += std::string("PamPamSub=") + code + " ;PamPamNam=" + text + "\r\n";
-  return out;
-}
 
 QLIniPlus Section(const char* section, const QLProperty& record) {
   QLIniPlus packet;
@@ -37,6 +31,7 @@ QLIniPlus Section(const char* section, const QLProperty& record) {
 }
 
 using kvtest::Record;
+constexpr auto Group = kvtest::SysParamGroup;
 
 // A usage of `bytes` bytes: Chinese characters, two bytes each in GBK, and
 // one letter when the count is odd.

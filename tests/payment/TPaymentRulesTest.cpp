@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "payment/PaymentHelp.h"
+#include "business/HtmlPage.h"
+#include "core/HtmlText.h"
 #include "payment/PaymentRules.h"
 
 namespace {
@@ -102,6 +103,11 @@ TEST(PaymentRulesTest, HelpPagesAreFilledAndReadable) {
   QLProperty values;
   values["NAME"] = "A&B <C>";
   EXPECT_EQ(S(FillFormat("<p>{{NAME}}</p><p>{{NONE}}</p>", values)), "<p>A&amp;B &lt;C&gt;</p><p></p>");
+  // Titles and labels are the words of message codes (without a resource
+  // library, the code itself), with a value of the record as parameter.
+  values["COUNT"] = "3";
+  EXPECT_EQ(S(FillFormat("<h3>{{@APQB100}}</h3><p>{{@APQB102:COUNT}}</p>", values)),
+            "<h3>APQB100</h3><p>APQB102  ;3</p>");
   EXPECT_EQ(S(HtmlToText("<html><head><title>x</title></head><body><p>用途：</p><p>A &amp; B<br>C</p></body></html>")),
             "用途：\r\nA & B\r\nC");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,14 @@ inline QLProperty Record(const TKeyValues& values) {
   QLProperty record;
   for (const auto& [key, value] : values) record[key] = value;
   return record;
+}
+
+// A system-parameter group in the line form of the host's shared table:
+// SysParamGroup("APBNKTYP", {{"QOR", "启明银行"}}).
+inline std::string SysParamGroup(const char* name, const TKeyValues& params) {
+  std::string out = std::string("[") + name + "]\r\n";
+  for (const auto& [code, text] : params) out += std::string("PamPamSub=") + code + " ;PamPamNam=" + text + "\r\n";
+  return out;
 }
 
 // The name of a text type as the code spells it ("ttCurrency"), for the

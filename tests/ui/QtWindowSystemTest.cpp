@@ -1,14 +1,16 @@
 // The Qt window system: message boxes in the operator's language, host
 // messages as synchronous events, timers, file dialogs with the system's
-// filter strings, a module window run modally.
+// filter strings, a module window run modally, an HTML page.
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <atomic>
 #include <set>
 #include <thread>
 
+#include "business/THtmlPageFrm.h"
 #include "business/TReasonFrm.h"
 #include "core/SystemCodePage.h"
 #include "fileio/FileDialog.h"
@@ -185,4 +187,22 @@ TEST_F(QtWindowSystemTest, AModuleWindowRunsModallyUntilItsButtonEndsIt) {
   // Closing the frame cancels.
   type("x", false);
   EXPECT_EQ(reason.ShowModal(), IDCANCEL);
+}
+
+// An HTML view is a text browser of its page, and follows the page the
+// window puts there later.
+TEST_F(QtWindowSystemTest, AnHtmlViewShowsItsPageInATextBrowser) {
+  THtmlPageFrm page(Gbk("帮助"), Gbk("<h3>支付经办说明</h3><table><tr><td>金额：</td><td>1,234.50</td></tr></table>"));
+  QTimer::singleShot(0, [this, &page] {
+    TQtFormView* view = windows_->ViewOf(page);
+    ASSERT_NE(view, nullptr);
+    auto* browser = dynamic_cast<QTextBrowser*>(view->WidgetOf(QStringLiteral("webPage")));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8("支付经办说明")));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("1,234.50")));
+    page.webPage.SetHtml(Gbk("<p>已更新</p>"));
+    EXPECT_EQ(browser->toPlainText(), QString::fromUtf8("已更新"));
+    QTest::mouseClick(dynamic_cast<QPushButton*>(view->WidgetOf(QStringLiteral("btnOK"))), Qt::LeftButton);
+  });
+  EXPECT_EQ(page.ShowModal(), IDOK);
 }

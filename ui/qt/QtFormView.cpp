@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@
 #include "controls/Form.h"
 #include "controls/ListView.h"
 #include "controls/Memo.h"
+#include "controls/HtmlView.h"
 #include "controls/QLMoneyEdit.h"
 #include "controls/RadioGroup.h"
 #include "controls/StatusBar.h"
@@ -300,12 +302,12 @@ void TQtFormView::RenderChildren(TQLControl& container, QWidget* host, int pairC
       continue;
     }
     grid = nullptr;
-    if (kind == TControlKind::Memo) {
+    if (kind == TControlKind::Memo || kind == TControlKind::HtmlView) {
       QLabel* caption = CaptionLabel(*child, host);
       caption->setText(FieldCaption(child->Caption()));
       caption->setVisible(!child->Caption().empty());  // no blank line over an untitled memo
       column->addWidget(caption);
-      QWidget* memo = RenderMemo(*child, host);
+      QWidget* memo = kind == TControlKind::Memo ? RenderMemo(*child, host) : RenderHtmlView(*child, host);
       column->addWidget(memo, 1);
       stretched = true;
       continue;
@@ -336,6 +338,7 @@ QWidget* TQtFormView::RenderControl(TQLControl& control, QWidget* parent, int pa
     case TControlKind::Edit:
     case TControlKind::MoneyEdit: return RenderEdit(control, parent);
     case TControlKind::Memo: return RenderMemo(control, parent);
+    case TControlKind::HtmlView: return RenderHtmlView(control, parent);
     case TControlKind::ComboBox: return RenderCombo(control, parent);
     case TControlKind::CheckComboBox: return RenderCheckCombo(control, parent);
     case TControlKind::CheckBox: return RenderCheckBox(control, parent);
@@ -624,6 +627,19 @@ QWidget* TQtFormView::RenderMemo(TQLControl& control, QWidget* parent) {
       QSignalBlocker block(widget);
       widget->setPlainText(text);
     }
+  });
+  return widget;
+}
+
+// A page of HTML in a text browser: Qt's rich text covers the tables,
+// headings and lists of the format files, without a web engine.
+QWidget* TQtFormView::RenderHtmlView(TQLControl& control, QWidget* parent) {
+  auto& view = static_cast<TQLHtmlView&>(control);
+  auto* widget = new QTextBrowser(parent);
+  widget->setOpenLinks(false);
+  Bind(control, widget, widget, nullptr, [widget, &view](const TControlChange& change) {
+    if (change.Property == TControlProperty::Text || change.Property == TControlProperty::Everything)
+      widget->setHtml(ToQt(view.Html()));
   });
   return widget;
 }

@@ -100,6 +100,7 @@ class TQtFormView : public QWidget {
   QWidget* RenderCheckCombo(TQLControl& control, QWidget* parent);
   QWidget* RenderRadioGroup(TQLControl& control, QWidget* parent);
   QWidget* RenderMemo(TQLControl& control, QWidget* parent);
+  QWidget* RenderHtmlView(TQLControl& control, QWidget* parent);
   QWidget* RenderList(TQLControl& control, QWidget* parent);
   QWidget* RenderButton(TQLControl& control, QWidget* parent);
   QWidget* RenderCheckBox(TQLControl& control, QWidget* parent);

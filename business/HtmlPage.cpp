@@ -1,4 +1,4 @@
-#include "payment/PaymentHelp.h"
+#include "business/HtmlPage.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,6 +24,16 @@ QLString Escape(const QLString& text) {
   return out;
 }
 
+// What a place of the page holds: "@CODE" the words of a message code,
+// "@CODE:KEY" those of the code with the value of KEY as its parameter,
+// anything else the value of that key.
+QLString PlaceValue(const QLString& place, const QLProperty& values) {
+  if (place.empty() || place[0] != '@') return values.GetValue(place);
+  const size_t colon = place.find(':');
+  if (colon == std::string::npos) return MessageWords(place.substr(1));
+  return MessageWords(place.substr(1, colon - 1) + "  ;" + values.GetValue(place.substr(colon + 1)));
+}
+
 // Fills the "{{KEY}}" places of `page` with the escaped values; `literal`
 // turns each piece of the page between the places into the output's text.
 template <typename Literal>
@@ -36,7 +46,7 @@ QLString Fill(const QLString& page, const QLProperty& values, Literal literal) {
     const size_t close = page.find("}}", open + 2);
     if (close == std::string::npos) break;
     out += literal(page.substr(at, open - at));
-    out += Escape(values.GetValue(page.substr(open + 2, close - open - 2)));
+    out += Escape(PlaceValue(page.substr(open + 2, close - open - 2), values));
     at = close + 2;
   }
   out += literal(page.substr(at));
@@ -62,57 +72,4 @@ QLString FillFormatFile(const QLString& fileName, const QLProperty& values) {
   return Fill(QLString(text.str()), values, [](const QLString& piece) {
     return piece.empty() ? piece : GetMappedString(Utf8ToGbk(piece));
   });
-}
-
-QLString HtmlToText(const QLString& page) {
-  QLString out;
-  size_t at = 0;
-  // Nothing of a head or a style block is text.
-  for (const char* block : {"</head>", "</HEAD>"}) {
-    const size_t end = page.find(block);
-    if (end != std::string::npos) at = end + std::string(block).size();
-  }
-  while (at < page.size()) {
-    const char c = page[at];
-    if (c == '<') {
-      const size_t close = page.find('>', at);
-      if (close == std::string::npos) break;
-      QLString tag = QLString(page.substr(at + 1, close - at - 1)).Trim().LowerCase();
-      const size_t blank = tag.find(' ');
-      if (blank != std::string::npos) tag = tag.substr(0, blank);
-      if (tag == "br" || tag == "br/" || tag == "/p" || tag == "/tr" || tag == "/li" || tag == "/h1" ||
-          tag == "/h2" || tag == "/h3" || tag == "/div")
-        out += "\r\n";
-      else if (tag == "/td" || tag == "/th")
-        out += " ";
-      at = close + 1;
-      continue;
-    }
-    if (c == '&') {
-      static const std::pair<const char*, const char*> kEntities[] = {
-          {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "}};
-      bool done = false;
-      for (const auto& [entity, text] : kEntities)
-        if (page.compare(at, std::string(entity).size(), entity) == 0) {
-          out += text;
-          at += std::string(entity).size();
-          done = true;
-          break;
-        }
-      if (done) continue;
-    }
-    if (c != '\r' && c != '\n') out += c;
-    ++at;
-  }
-  // Blank lines and blanks at line ends collapse.
-  QLString text;
-  std::stringstream lines{std::string(out)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    QLString trimmed = QLString(line).Trim();
-    if (trimmed.empty()) continue;
-    if (!text.empty()) text += "\r\n";
-    text += trimmed;
-  }
-  return text;
 }
