@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 namespace kvt {
 namespace {
@@ -135,6 +136,39 @@ CREATE TABLE direct_link_change (busref TEXT NOT NULL REFERENCES business(busnbr
   oldcod TEXT NOT NULL DEFAULT '', opttim TEXT NOT NULL, optusr TEXT NOT NULL DEFAULT '',
   txtdsp TEXT NOT NULL DEFAULT '', PRIMARY KEY (busref, chgseq));
 )sql",
+    // Every change of operators, customers and rights counts up ACCESS, so
+    // that an instance keeping a session's operator learns with one read
+    // that it must load him anew.
+    R"sql(
+INSERT INTO counter (name, value) VALUES ('ACCESS', 0) ON CONFLICT(name) DO NOTHING;
+CREATE TRIGGER operator_insert_access AFTER INSERT ON operator BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER operator_update_access AFTER UPDATE ON operator BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER operator_delete_access AFTER DELETE ON operator BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER customer_insert_access AFTER INSERT ON customer BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER customer_update_access AFTER UPDATE ON customer BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER customer_delete_access AFTER DELETE ON customer BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER operator_right_insert_access AFTER INSERT ON operator_right BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER operator_right_update_access AFTER UPDATE ON operator_right BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+CREATE TRIGGER operator_right_delete_access AFTER DELETE ON operator_right BEGIN
+  UPDATE counter SET value = value + 1 WHERE name = 'ACCESS';
+END;
+)sql",
 };
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
@@ -150,14 +184,61 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-// A prepared statement that finalizes itself; values are bound by position.
+}  // namespace
+
+// One connection and the statements prepared on it. Preparing costs more
+// than running most of the statements of a request, and the texts repeat
+// (they are built from the schema), so each is prepared once per connection.
+struct SqliteConnection {
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+  // Generic queries over many IN values could make texts without end; past
+  // this many the cache starts afresh.
+  static constexpr size_t kMaxStatements = 512;
+
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, Cached> statements;
+
+  ~SqliteConnection() {
+    for (auto& [sql, cached] : statements) sqlite3_finalize(cached.stmt);
+    sqlite3_close(db);
+  }
+};
+
+namespace {
+
+// A statement taken from the connection's cache (or prepared for this use
+// alone when the cached one is busy), reset and unbound when done; values
+// are bound by position.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-      Fail(db, "prepare");
+  Statement(SqliteConnection& c, std::string_view sql) : db_(c.db) {
+    auto it = c.statements.find(std::string(sql));
+    if (it != c.statements.end() && !it->second.inUse) {
+      cached_ = &it->second;
+    } else if (it == c.statements.end()) {
+      if (c.statements.size() >= SqliteConnection::kMaxStatements) DropIdle(c);
+      sqlite3_stmt* stmt = Prepare(sql);
+      cached_ = &c.statements.emplace(std::string(sql), SqliteConnection::Cached{stmt, false}).first->second;
+    }
+    if (cached_) {
+      cached_->inUse = true;
+      stmt_ = cached_->stmt;
+    } else {
+      stmt_ = Prepare(sql);
+    }
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (cached_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+      cached_->inUse = false;
+    } else {
+      sqlite3_finalize(stmt_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -201,7 +282,26 @@ class Statement {
   std::string ColumnName(int column) const { return sqlite3_column_name(stmt_, column); }
 
  private:
+  sqlite3_stmt* Prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
+      Fail(db_, "prepare");
+    return stmt;
+  }
+  static void DropIdle(SqliteConnection& c) {
+    for (auto it = c.statements.begin(); it != c.statements.end();) {
+      if (it->second.inUse) {
+        ++it;
+        continue;
+      }
+      sqlite3_finalize(it->second.stmt);
+      it = c.statements.erase(it);
+    }
+  }
+
   sqlite3* db_;
+  SqliteConnection::Cached* cached_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   int index_ = 0;
 };
@@ -330,23 +430,46 @@ Where BuildWhere(const TableSchema& schema, const Filter& filter) {
 
 class SqliteTransaction : public StoreTransaction {
  public:
-  SqliteTransaction(SqliteStore& store, sqlite3* db, bool write) : store_(store), db_(db) {
+  SqliteTransaction(SqliteStore& store, SqliteConnection* c, bool write) : store_(store), c_(*c), db_(c->db) {
     try {
-      Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+      Statement(c_, write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED").Run();
     } catch (...) {
-      store_.Release(db_);
+      store_.Release(c);
       throw;
     }
   }
   ~SqliteTransaction() override {
-    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    store_.Release(db_);
+    if (!done_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    store_.Release(&c_);
   }
 
   void Commit() override {
-    Exec(db_, "COMMIT");
+    Statement(c_, "COMMIT").Run();
     done_ = true;
   }
+
+  void Nested(const std::function<void()>& work) override {
+    const std::string name = "step" + std::to_string(++depth_);
+    Statement(c_, "SAVEPOINT " + name).Run();
+    try {
+      work();
+    } catch (...) {
+      --depth_;
+      // An I/O error or a full disk may have ended the whole transaction;
+      // then there is nothing to roll back to, and Lost() tells.
+      if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+      }
+      throw;
+    }
+    --depth_;
+    Statement(c_, "RELEASE " + name).Run();
+  }
+
+  // True when the transaction ended on its own (SQLite rolls back the whole
+  // of it on some errors): what was done in it is gone.
+  bool Lost() const { return sqlite3_get_autocommit(db_) != 0; }
 
   Rows Select(Table table, const Filter& filter) override {
     const TableSchema& schema = SchemaOf(table);
@@ -361,7 +484,7 @@ class SqliteTransaction : public StoreTransaction {
     std::string sql = "SELECT " + columns + " FROM " + std::string(schema.name) + where.sql;
     if (!order.empty()) sql += " ORDER BY " + order;
     sql += " LIMIT ? OFFSET ?";
-    Statement st(db_, sql);
+    Statement st(c_, sql);
     for (const std::string& v : where.values) st.Bind(v);
     st.Bind(static_cast<int64_t>(filter.limit)).Bind(static_cast<int64_t>(filter.offset));
     Rows rows;
@@ -375,7 +498,7 @@ class SqliteTransaction : public StoreTransaction {
   int64_t Count(Table table, const Filter& filter) override {
     const TableSchema& schema = SchemaOf(table);
     Where where = BuildWhere(schema, filter);
-    Statement st(db_, "SELECT count(*) FROM " + std::string(schema.name) + where.sql);
+    Statement st(c_, "SELECT count(*) FROM " + std::string(schema.name) + where.sql);
     for (const std::string& v : where.values) st.Bind(v);
     st.Step();
     return st.Int(0);
@@ -392,7 +515,7 @@ class SqliteTransaction : public StoreTransaction {
       columns += CheckedColumn(schema, key);
       marks += "?";
     }
-    Statement st(db_, "INSERT INTO " + std::string(schema.name) + " (" + columns + ") VALUES (" + marks + ")");
+    Statement st(c_, "INSERT INTO " + std::string(schema.name) + " (" + columns + ") VALUES (" + marks + ")");
     for (const auto& [key, value] : row) st.Bind(value);
     st.Run();
   }
@@ -406,7 +529,7 @@ class SqliteTransaction : public StoreTransaction {
       sets += CheckedColumn(schema, key) + " = ?";
     }
     Where where = BuildWhere(schema, filter);
-    Statement st(db_, "UPDATE " + std::string(schema.name) + " SET " + sets + where.sql);
+    Statement st(c_, "UPDATE " + std::string(schema.name) + " SET " + sets + where.sql);
     for (const auto& [key, value] : values) st.Bind(value);
     for (const std::string& v : where.values) st.Bind(v);
     st.Run();
@@ -414,7 +537,7 @@ class SqliteTransaction : public StoreTransaction {
   }
 
   std::optional<OperatorRecord> FindOperator(const std::string& usrnbr) override {
-    Statement st(db_,
+    Statement st(c_,
                  "SELECT usrnbr, usrnam, cltnbr, pwdhash, usrtyp, usrflg, lgnnam, iccnbr, stscod FROM operator "
                  "WHERE usrnbr = ?");
     st.Bind(usrnbr);
@@ -424,27 +547,31 @@ class SqliteTransaction : public StoreTransaction {
   }
 
   void InsertSession(const std::string& tokenHash, const SessionRecord& s) override {
-    Statement st(db_, "INSERT INTO session (token_hash, usrnbr, created_at, expires_at) VALUES (?, ?, ?, ?)");
+    Statement st(c_, "INSERT INTO session (token_hash, usrnbr, created_at, expires_at) VALUES (?, ?, ?, ?)");
     st.Bind(tokenHash).Bind(s.usrnbr).Bind(s.createdAt).Bind(s.expiresAt).Run();
   }
 
   std::optional<SessionRecord> FindSession(const std::string& tokenHash) override {
-    Statement st(db_, "SELECT usrnbr, created_at, expires_at FROM session WHERE token_hash = ?");
+    Statement st(c_,
+                 "SELECT s.usrnbr, s.created_at, s.expires_at, o.stscod, c.stscod, "
+                 "(SELECT value FROM counter WHERE name = 'ACCESS') FROM session s "
+                 "LEFT JOIN operator o ON o.usrnbr = s.usrnbr LEFT JOIN customer c ON c.cltnbr = o.cltnbr "
+                 "WHERE s.token_hash = ?");
     st.Bind(tokenHash);
     if (!st.Step()) return std::nullopt;
-    return SessionRecord{st.Text(0), st.Int(1), st.Int(2)};
+    return SessionRecord{st.Text(0), st.Int(1), st.Int(2), st.Text(3), st.Text(4), st.Int(5)};
   }
 
   void DeleteSession(const std::string& tokenHash) override {
-    Statement(db_, "DELETE FROM session WHERE token_hash = ?").Bind(tokenHash).Run();
+    Statement(c_, "DELETE FROM session WHERE token_hash = ?").Bind(tokenHash).Run();
   }
 
   void DeleteSessionsBefore(int64_t expiresAt) override {
-    Statement(db_, "DELETE FROM session WHERE expires_at < ?").Bind(expiresAt).Run();
+    Statement(c_, "DELETE FROM session WHERE expires_at < ?").Bind(expiresAt).Run();
   }
 
   std::optional<StoredReply> FindReply(const std::string& usrnbr, const std::string& requestId) override {
-    Statement st(db_,
+    Statement st(c_,
                  "SELECT trscod, body_hash, reply, created_at FROM stored_reply WHERE usrnbr = ? AND reqid = ?");
     st.Bind(usrnbr).Bind(requestId);
     if (!st.Step()) return std::nullopt;
@@ -452,25 +579,25 @@ class SqliteTransaction : public StoreTransaction {
   }
 
   void SaveReply(const std::string& usrnbr, const std::string& requestId, const StoredReply& r) override {
-    Statement st(db_,
+    Statement st(c_,
                  "INSERT INTO stored_reply (usrnbr, reqid, trscod, body_hash, reply, created_at) "
                  "VALUES (?, ?, ?, ?, ?, ?)");
     st.Bind(usrnbr).Bind(requestId).Bind(r.transaction).Bind(r.bodyHash).BindBlob(r.reply).Bind(r.createdAt).Run();
   }
 
   void DeleteRepliesBefore(int64_t createdAt) override {
-    Statement(db_, "DELETE FROM stored_reply WHERE created_at < ?").Bind(createdAt).Run();
+    Statement(c_, "DELETE FROM stored_reply WHERE created_at < ?").Bind(createdAt).Run();
   }
 
   std::optional<LoginGuardRecord> FindLoginGuard(const std::string& key) override {
-    Statement st(db_, "SELECT failures, last_failure, locked_until FROM login_guard WHERE grdkey = ?");
+    Statement st(c_, "SELECT failures, last_failure, locked_until FROM login_guard WHERE grdkey = ?");
     st.Bind(key);
     if (!st.Step()) return std::nullopt;
     return LoginGuardRecord{st.Int(0), st.Int(1), st.Int(2)};
   }
 
   void SaveLoginGuard(const std::string& key, const LoginGuardRecord& r) override {
-    Statement(db_,
+    Statement(c_,
               "INSERT INTO login_guard (grdkey, failures, last_failure, locked_until) VALUES (?, ?, ?, ?) "
               "ON CONFLICT(grdkey) DO UPDATE SET failures = excluded.failures, "
               "last_failure = excluded.last_failure, locked_until = excluded.locked_until")
@@ -482,32 +609,33 @@ class SqliteTransaction : public StoreTransaction {
   }
 
   bool DeleteLoginGuard(const std::string& key) override {
-    Statement(db_, "DELETE FROM login_guard WHERE grdkey = ?").Bind(key).Run();
+    Statement(c_, "DELETE FROM login_guard WHERE grdkey = ?").Bind(key).Run();
     return sqlite3_changes64(db_) > 0;
   }
 
   void DeleteLoginGuardsBefore(int64_t lastFailure, int64_t now) override {
-    Statement(db_, "DELETE FROM login_guard WHERE last_failure < ? AND locked_until <= ?")
+    Statement(c_, "DELETE FROM login_guard WHERE last_failure < ? AND locked_until <= ?")
         .Bind(lastFailure)
         .Bind(now)
         .Run();
   }
 
   int64_t NextCounter(const std::string& name) override {
-    Statement(db_,
-              "INSERT INTO counter (name, value) VALUES (?, 1) "
-              "ON CONFLICT(name) DO UPDATE SET value = value + 1")
-        .Bind(name)
-        .Run();
-    Statement st(db_, "SELECT value FROM counter WHERE name = ?");
-    st.Bind(name).Step();
-    return st.Int(0);
+    Statement st(c_,
+                 "INSERT INTO counter (name, value) VALUES (?, 1) "
+                 "ON CONFLICT(name) DO UPDATE SET value = value + 1 RETURNING value");
+    if (!st.Bind(name).Step()) throw std::runtime_error("counter " + name + " gave no value");
+    const int64_t value = st.Int(0);
+    st.Run();
+    return value;
   }
 
  private:
   SqliteStore& store_;
+  SqliteConnection& c_;
   sqlite3* db_;
   bool done_ = false;
+  int depth_ = 0;
 };
 
 SqliteStore::SqliteStore(const std::string& path, int connections) : path_(path) {
@@ -516,51 +644,37 @@ SqliteStore::SqliteStore(const std::string& path, int connections) : path_(path)
     connections = 1;  // every in-memory connection would be a database of its own
   }
   if (connections < 1) connections = 1;
-  try {
-    sqlite3* first = OpenConnection();
-    all_.push_back(first);
-    Migrate(first);
-    for (int i = 1; i < connections; ++i) all_.push_back(OpenConnection());
-  } catch (...) {
-    for (sqlite3* db : all_) sqlite3_close(db);
-    throw;
-  }
-  idle_ = all_;
+  all_.push_back(OpenConnection());
+  Migrate(*all_.front());
+  for (int i = 1; i < connections; ++i) all_.push_back(OpenConnection());
+  for (auto& c : all_) idle_.push_back(c.get());
 }
 
-SqliteStore::~SqliteStore() {
-  for (sqlite3* db : all_) sqlite3_close(db);
-}
+SqliteStore::~SqliteStore() = default;
 
-sqlite3* SqliteStore::OpenConnection() {
-  sqlite3* db = nullptr;
+std::unique_ptr<SqliteConnection> SqliteStore::OpenConnection() {
+  auto c = std::make_unique<SqliteConnection>();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path_.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    std::string text = db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close(db);
-    throw std::runtime_error("cannot open " + path_ + ": " + text);
-  }
-  try {
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_extended_result_codes(db, 1);
-    if (path_ != ":memory:") Exec(db, "PRAGMA journal_mode=WAL");
-    // FULL: a committed request survives a power loss, not only a crash.
-    Exec(db, "PRAGMA synchronous=FULL");
-    Exec(db, "PRAGMA foreign_keys=ON");
-  } catch (...) {
-    sqlite3_close(db);
-    throw;
-  }
-  return db;
+  if (sqlite3_open_v2(path_.c_str(), &c->db, flags, nullptr) != SQLITE_OK)
+    throw std::runtime_error("cannot open " + path_ + ": " + (c->db ? sqlite3_errmsg(c->db) : "out of memory"));
+  sqlite3* db = c->db;
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_extended_result_codes(db, 1);
+  if (path_ != ":memory:") Exec(db, "PRAGMA journal_mode=WAL");
+  // FULL: a committed request survives a power loss, not only a crash.
+  Exec(db, "PRAGMA synchronous=FULL");
+  Exec(db, "PRAGMA foreign_keys=ON");
+  return c;
 }
 
-void SqliteStore::Migrate(sqlite3* db) {
+void SqliteStore::Migrate(SqliteConnection& c) {
+  sqlite3* db = c.db;
   Exec(db, "BEGIN IMMEDIATE");
   try {
     Exec(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     int current = 0;
     {
-      Statement st(db, "SELECT max(version) FROM schema_version");
+      Statement st(c, "SELECT max(version) FROM schema_version");
       if (st.Step()) current = static_cast<int>(st.Int(0));
     }
     int latest = LatestSchemaVersion();
@@ -569,7 +683,7 @@ void SqliteStore::Migrate(sqlite3* db) {
                                ", newer than this server knows (" + std::to_string(latest) + ")");
     for (int v = current; v < latest; ++v) {
       Exec(db, kMigrations[v]);
-      Statement(db, "INSERT INTO schema_version (version) VALUES (?)").Bind(static_cast<int64_t>(v + 1)).Run();
+      Statement(c, "INSERT INTO schema_version (version) VALUES (?)").Bind(static_cast<int64_t>(v + 1)).Run();
     }
     Exec(db, "COMMIT");
   } catch (...) {
@@ -581,37 +695,97 @@ void SqliteStore::Migrate(sqlite3* db) {
 int SqliteStore::LatestSchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
 int SqliteStore::SchemaVersion() {
-  sqlite3* db = Acquire();
+  SqliteConnection* c = Acquire();
   int version = 0;
   try {
-    Statement st(db, "SELECT max(version) FROM schema_version");
+    Statement st(*c, "SELECT max(version) FROM schema_version");
     if (st.Step()) version = static_cast<int>(st.Int(0));
   } catch (...) {
-    Release(db);
+    Release(c);
     throw;
   }
-  Release(db);
+  Release(c);
   return version;
 }
 
-sqlite3* SqliteStore::Acquire() {
+SqliteConnection* SqliteStore::Acquire() {
   std::unique_lock lock(mutex_);
   available_.wait(lock, [this] { return !idle_.empty(); });
-  sqlite3* db = idle_.back();
+  SqliteConnection* c = idle_.back();
   idle_.pop_back();
-  return db;
+  return c;
 }
 
-void SqliteStore::Release(sqlite3* db) {
+void SqliteStore::Release(SqliteConnection* c) {
   {
     std::lock_guard lock(mutex_);
-    idle_.push_back(db);
+    idle_.push_back(c);
   }
   available_.notify_one();
 }
 
 std::unique_ptr<StoreTransaction> SqliteStore::Begin(bool write) {
   return std::make_unique<SqliteTransaction>(*this, Acquire(), write);
+}
+
+struct SqliteStore::PendingWrite {
+  const std::function<void(StoreTransaction&)>* work;
+  std::exception_ptr error;
+  bool done = false;
+};
+
+void SqliteStore::Write(const std::function<void(StoreTransaction&)>& work) {
+  PendingWrite mine{&work, nullptr};
+  std::unique_lock lock(groupMutex_);
+  queue_.push_back(&mine);
+  // Either a committer takes this work into its group, or, once no one
+  // commits, this caller commits everything that has queued up meanwhile.
+  groupDone_.wait(lock, [&] { return mine.done || !committing_; });
+  if (!mine.done) {
+    committing_ = true;
+    std::vector<PendingWrite*> group;
+    group.swap(queue_);
+    lock.unlock();
+    CommitGroup(group);
+    lock.lock();
+    for (PendingWrite* p : group) p->done = true;
+    committing_ = false;
+    groupDone_.notify_all();
+  }
+  lock.unlock();
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteStore::CommitGroup(const std::vector<PendingWrite*>& group) {
+  auto failAll = [&](std::exception_ptr error) {
+    for (PendingWrite* p : group)
+      if (!p->error) p->error = error;
+  };
+  std::unique_ptr<SqliteTransaction> tx;
+  try {
+    tx = std::make_unique<SqliteTransaction>(*this, Acquire(), true);
+  } catch (...) {
+    failAll(std::current_exception());
+    return;
+  }
+  for (PendingWrite* p : group) {
+    try {
+      tx->Nested([&] { (*p->work)(*tx); });
+    } catch (...) {
+      p->error = std::current_exception();
+    }
+    if (tx->Lost()) {
+      // The works before this one are gone with the transaction: none of
+      // them may be answered as done.
+      failAll(std::make_exception_ptr(std::runtime_error("the write transaction was rolled back by the store")));
+      return;
+    }
+  }
+  try {
+    tx->Commit();
+  } catch (...) {
+    failAll(std::current_exception());
+  }
 }
 
 }  // namespace kvt
