@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/Store.h"
+#include "server/WriteGroups.h"
 
 struct sqlite3;
 
@@ -21,11 +22,12 @@ struct SqliteConnection;
 // transaction starts with BEGIN IMMEDIATE so writers wait for each other
 // (busy timeout) rather than fail half-way.
 //
-// Write() commits in groups: the work of callers that arrive while a
-// commit is under way is run by the next committer, each in a savepoint of
-// its own, in one transaction with one synced commit. No caller returns
-// before the commit that holds its work is on disk (synchronous=FULL), so
-// grouping changes the number of syncs, not what a reply promises.
+// Write() commits in groups (WriteGroups): the work of callers that arrive
+// while a commit is under way is run by the next committer, each in a
+// savepoint of its own, in one transaction with one synced commit. No
+// caller returns before the commit that holds its work is on disk
+// (synchronous=FULL), so grouping changes the number of syncs, not what a
+// reply promises.
 class SqliteStore : public TreasuryStore {
  public:
   // Raises std::runtime_error when the file cannot be opened or migrated.
@@ -43,24 +45,17 @@ class SqliteStore : public TreasuryStore {
 
  private:
   friend class SqliteTransaction;
-  struct PendingWrite;
   SqliteConnection* Acquire();
   void Release(SqliteConnection* connection);
   std::unique_ptr<SqliteConnection> OpenConnection();
   void Migrate(SqliteConnection& connection);
-  void CommitGroup(const std::vector<PendingWrite*>& group);
 
   std::string path_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<SqliteConnection*> idle_;
   std::vector<std::unique_ptr<SqliteConnection>> all_;
-
-  // Writers waiting for the next group, and whether a committer is at work.
-  std::mutex groupMutex_;
-  std::condition_variable groupDone_;
-  std::vector<PendingWrite*> queue_;
-  bool committing_ = false;
+  WriteGroups groups_;
 };
 
 }  // namespace kvt

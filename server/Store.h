@@ -105,6 +105,9 @@ class StoreTransaction {
   // Runs `work`; should it throw, nothing it wrote stays while the rest of
   // the transaction does, and the exception passes on.
   virtual void Nested(const std::function<void()>& work) = 0;
+  // True when the transaction ended on its own (a store may roll back the
+  // whole of it on some errors): what was done in it is gone.
+  virtual bool Lost() const { return false; }
 
   // Generic reads and the seed's inserts over the tables of StoreSchema.h.
   // Select never returns the password hash of an operator.
