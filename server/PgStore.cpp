@@ -222,7 +222,7 @@ class PgTransaction : public SqlTransaction<PgConnection, PgStatement> {
       PQreset(c_.conn);
       c_.prepared.clear();
     }
-    store_.Release(&c_);
+    store_.pool_.Release(&c_);
   }
 
   PgStore& store_;
@@ -236,10 +236,9 @@ bool PgStore::IsUri(const std::string& db) {
 
 PgStore::PgStore(const std::string& conninfo, int connections) : conninfo_(conninfo) {
   if (connections < 1) connections = 1;
-  all_.push_back(Connect());
-  Migrate(*all_.front());
-  for (int i = 1; i < connections; ++i) all_.push_back(Connect());
-  for (auto& c : all_) idle_.push_back(c.get());
+  pool_.Add(Connect());
+  Migrate(pool_.First());
+  for (int i = 1; i < connections; ++i) pool_.Add(Connect());
 }
 
 PgStore::~PgStore() = default;
@@ -285,37 +284,14 @@ void PgStore::Migrate(PgConnection& c) {
 }
 
 int PgStore::SchemaVersion() {
-  PgConnection* c = Acquire();
-  int version = 0;
-  try {
-    PgStatement st(*c, "SELECT coalesce(max(version), 0) FROM schema_version");
-    if (st.Step()) version = static_cast<int>(st.Int(0));
-  } catch (...) {
-    Release(c);
-    throw;
-  }
-  Release(c);
-  return version;
-}
-
-PgConnection* PgStore::Acquire() {
-  std::unique_lock lock(mutex_);
-  available_.wait(lock, [this] { return !idle_.empty(); });
-  PgConnection* c = idle_.back();
-  idle_.pop_back();
-  return c;
-}
-
-void PgStore::Release(PgConnection* c) {
-  {
-    std::lock_guard lock(mutex_);
-    idle_.push_back(c);
-  }
-  available_.notify_one();
+  auto tx = Begin(false);
+  PgStatement st(static_cast<PgTransaction&>(*tx).Handle(),
+                 "SELECT coalesce(max(version), 0) FROM schema_version");
+  return st.Step() ? static_cast<int>(st.Int(0)) : 0;
 }
 
 std::unique_ptr<StoreTransaction> PgStore::Begin(bool write) {
-  return std::make_unique<PgTransaction>(*this, Acquire(), write);
+  return std::make_unique<PgTransaction>(*this, pool_.Acquire(), write);
 }
 
 void PgStore::Write(const std::function<void(StoreTransaction&)>& work) {

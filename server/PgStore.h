@@ -1,12 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "server/ConnectionPool.h"
 #include "server/Store.h"
 #include "server/WriteGroups.h"
 
@@ -50,16 +48,11 @@ class PgStore : public TreasuryStore {
 
  private:
   friend class PgTransaction;
-  PgConnection* Acquire();
-  void Release(PgConnection* connection);
   std::unique_ptr<PgConnection> Connect();
   void Migrate(PgConnection& connection);
 
   std::string conninfo_;
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::vector<PgConnection*> idle_;
-  std::vector<std::unique_ptr<PgConnection>> all_;
+  ConnectionPool<PgConnection> pool_;
   WriteGroups groups_;
 };
 

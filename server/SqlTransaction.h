@@ -21,6 +21,8 @@ class SqlTransaction : public StoreTransaction {
  public:
   explicit SqlTransaction(Connection& c) : c_(c) {}
 
+  Connection& Handle() { return c_; }
+
   Rows Select(Table table, const Filter& filter) override {
     const TableSchema& schema = SchemaOf(table);
     std::string columns;

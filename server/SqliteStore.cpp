@@ -157,7 +157,7 @@ class SqliteTransaction : public SqlTransaction<SqliteConnection, Statement> {
     try {
       Statement(c_, write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED").Run();
     } catch (...) {
-      store_.Release(c);
+      store_.pool_.Release(c);
       throw;
     }
   }
@@ -170,7 +170,7 @@ class SqliteTransaction : public SqlTransaction<SqliteConnection, Statement> {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       }
     }
-    store_.Release(&c_);
+    store_.pool_.Release(&c_);
   }
 
   void Commit() override {
@@ -213,10 +213,9 @@ SqliteStore::SqliteStore(const std::string& path, int connections) : path_(path)
     connections = 1;  // every in-memory connection would be a database of its own
   }
   if (connections < 1) connections = 1;
-  all_.push_back(OpenConnection());
-  Migrate(*all_.front());
-  for (int i = 1; i < connections; ++i) all_.push_back(OpenConnection());
-  for (auto& c : all_) idle_.push_back(c.get());
+  pool_.Add(OpenConnection());
+  Migrate(pool_.First());
+  for (int i = 1; i < connections; ++i) pool_.Add(OpenConnection());
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -264,37 +263,13 @@ void SqliteStore::Migrate(SqliteConnection& c) {
 int SqliteStore::LatestSchemaVersion() { return LatestMigration(); }
 
 int SqliteStore::SchemaVersion() {
-  SqliteConnection* c = Acquire();
-  int version = 0;
-  try {
-    Statement st(*c, "SELECT max(version) FROM schema_version");
-    if (st.Step()) version = static_cast<int>(st.Int(0));
-  } catch (...) {
-    Release(c);
-    throw;
-  }
-  Release(c);
-  return version;
-}
-
-SqliteConnection* SqliteStore::Acquire() {
-  std::unique_lock lock(mutex_);
-  available_.wait(lock, [this] { return !idle_.empty(); });
-  SqliteConnection* c = idle_.back();
-  idle_.pop_back();
-  return c;
-}
-
-void SqliteStore::Release(SqliteConnection* c) {
-  {
-    std::lock_guard lock(mutex_);
-    idle_.push_back(c);
-  }
-  available_.notify_one();
+  auto tx = Begin(false);
+  Statement st(static_cast<SqliteTransaction&>(*tx).Handle(), "SELECT max(version) FROM schema_version");
+  return st.Step() ? static_cast<int>(st.Int(0)) : 0;
 }
 
 std::unique_ptr<StoreTransaction> SqliteStore::Begin(bool write) {
-  return std::make_unique<SqliteTransaction>(*this, Acquire(), write);
+  return std::make_unique<SqliteTransaction>(*this, pool_.Acquire(), write);
 }
 
 void SqliteStore::Write(const std::function<void(StoreTransaction&)>& work) {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "server/ConnectionPool.h"
 #include "server/Store.h"
 #include "server/WriteGroups.h"
 
@@ -45,16 +44,11 @@ class SqliteStore : public TreasuryStore {
 
  private:
   friend class SqliteTransaction;
-  SqliteConnection* Acquire();
-  void Release(SqliteConnection* connection);
   std::unique_ptr<SqliteConnection> OpenConnection();
   void Migrate(SqliteConnection& connection);
 
   std::string path_;
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::vector<SqliteConnection*> idle_;
-  std::vector<std::unique_ptr<SqliteConnection>> all_;
+  ConnectionPool<SqliteConnection> pool_;
   WriteGroups groups_;
 };
 

@@ -23,9 +23,12 @@ std::string NewDatabase() {
   return Postgres().NewDatabase("kv" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
 }
 
-#define KV_REQUIRE_POSTGRES()                                                                   \
-  do {                                                                                          \
-    if (!Postgres().Running()) GTEST_SKIP() << "no PostgreSQL server: " << Postgres().Problem(); \
+// Skipped only where PostgreSQL is not installed; a server that is there
+// but does not start is a failure.
+#define KV_REQUIRE_POSTGRES()                                                                         \
+  do {                                                                                                \
+    if (!Postgres().Installed()) GTEST_SKIP() << "PostgreSQL is not installed: " << Postgres().Problem(); \
+    ASSERT_TRUE(Postgres().Running()) << Postgres().Problem();                                        \
   } while (0)
 
 kvt::ServerConfig TestConfig() {

@@ -69,6 +69,8 @@ class PgTestServer {
   PgTestServer(const PgTestServer&) = delete;
   PgTestServer& operator=(const PgTestServer&) = delete;
 
+  // False only where the PostgreSQL binaries are absent.
+  bool Installed() const { return !bin_.empty(); }
   bool Running() const { return running_; }
   const std::string& Problem() const { return problem_; }
 
