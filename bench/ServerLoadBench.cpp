@@ -1,12 +1,20 @@
-// Load run of the treasury server: N clients on loopback, each logged in as
-// a demo operator, submit payments and query for a fixed time against a
-// server with the demo data in a temporary SQLite file (WAL, synchronous
-// commits). Every tenth submission is sent a second time with the same
-// request id, as a client does after a lost connection. Afterwards the run
-// checks that every acknowledged business is stored exactly once and that
-// the retries created nothing.
+// Load run of the treasury server: N clients on loopback (1, 4 and 16),
+// each logged in as a demo operator on a kept-alive connection, for a fixed
+// time against a server with the demo data in a temporary SQLite file (WAL,
+// synchronous=FULL, commits in groups) or in PostgreSQL. Two workloads:
+//   mix  each round one payment, one account query and one parameter-group
+//        query; every tenth payment is sent a second time with the same
+//        request id, as a client does after a lost connection;
+//   pay  payments only.
+// After every run the store is checked: every acknowledged business stored
+// exactly once, under its request, the retries creating nothing. The
+// ceiling runs the same clients against a plain cpp-httplib server that
+// answers a trivial POST, on the same machine in the same process.
 //
 //   KV_LOAD_SECONDS   length of each run (default 10)
+//   KV_LOAD_STORE     "sqlite" (default) or "postgresql": a PostgreSQL server
+//                     of the run's own (initdb in a temporary folder, as for
+//                     the tests), or a postgresql:// URI of an empty database
 //
 // Counters: req/s (all requests), pay/s (acknowledged payments), acked,
 // stored, exactly_once (1 when the check holds).
@@ -23,8 +31,10 @@
 
 #include "core/QLIniPlus.h"
 #include "server/DemoSeed.h"
+#include "server/PgStore.h"
 #include "server/SqliteStore.h"
 #include "server/TreasuryServer.h"
+#include "tests/server/PgTestServer.h"
 
 namespace {
 
@@ -40,52 +50,20 @@ constexpr Operator kOperators[] = {
     {"K200001", "010912345910101"}, {"K200002", "010912345910101"},
 };
 
-// One server for the whole process; each run's request ids carry a prefix
-// of their own, so the check counts only that run's businesses.
-class Harness {
- public:
-  static Harness& Get() {
-    static Harness harness;
-    return harness;
-  }
+void KeepAlive(httplib::Client& http) {
+  http.set_read_timeout(60, 0);
+  http.set_keep_alive(true);
+  http.set_tcp_nodelay(true);
+}
 
-  int Port() const { return server_->Port(); }
-  kvt::SqliteStore& Store() { return *store_; }
-
-  // The run's acknowledged businesses: request id to business number.
-  std::mutex mutex;
-  std::map<std::string, std::string> acknowledged;
-  std::atomic<int64_t> retryMismatches{0};
-
- private:
-  Harness() {
-    dir_ = std::filesystem::temp_directory_path() / ("kvload-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    store_ = std::make_unique<kvt::SqliteStore>((dir_ / "treasury.db").string(), 8);
-    kvt::LoadSeed(*store_, std::string(KV_SERVER_DATA_DIR) + "/demo");
-    kvt::ServerConfig config;
-    config.accessLog = std::getenv("KV_LOAD_LOG") != nullptr;
-    server_ = std::make_unique<kvt::TreasuryServer>(*store_, config);
-    kvt::ListenOptions options;
-    options.threads = 32;
-    server_->Bind(options);
-    server_->Start();
-  }
-  ~Harness() {
-    server_->Stop();
-    server_.reset();
-    store_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<kvt::SqliteStore> store_;
-  std::unique_ptr<kvt::TreasuryServer> server_;
-};
+std::chrono::seconds RunLength() {
+  const char* env = std::getenv("KV_LOAD_SECONDS");
+  return std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 10);
+}
 
 class Client {
  public:
-  explicit Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(60, 0); }
+  explicit Client(int port) : http_("127.0.0.1", port) { KeepAlive(http_); }
 
   bool Login(const std::string& usrnbr) {
     QLIniPlus request;
@@ -96,6 +74,9 @@ class Client {
     token_ = reply.GetValue("SYUSRLGNZ", "SSNTKN");
     return !token_.empty();
   }
+
+  const std::string& Token() const { return token_; }
+  void SetToken(std::string token) { token_ = std::move(token); }
 
   // What went wrong with the last exchange, for the error of the run.
   const std::string& LastError() const { return lastError_; }
@@ -130,9 +111,78 @@ class Client {
   std::string lastError_;
 };
 
+// One server for the whole process; each run's request ids carry a prefix
+// of their own, so the check counts only that run's businesses.
+class Harness {
+ public:
+  static Harness& Get() {
+    static Harness harness;
+    return harness;
+  }
+
+  int Port() const { return server_->Port(); }
+  kvt::TreasuryStore& Store() { return *store_; }
+  // The session of each operator, opened once: a login's password check
+  // takes far longer than any request and is not what the run measures.
+  std::map<std::string, std::string> tokens;
+  std::string loginError;
+
+  // The run's acknowledged businesses: request id to business number.
+  std::mutex mutex;
+  std::map<std::string, std::string> acknowledged;
+  std::atomic<int64_t> retryMismatches{0};
+
+ private:
+  Harness() {
+    dir_ = std::filesystem::temp_directory_path() / ("kvload-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    kvt::ListenOptions options;
+    options.threads = 32;
+    // As the program sets it: a connection for each worker and the committer.
+    const char* kind = std::getenv("KV_LOAD_STORE");
+    const std::string wanted = kind ? kind : "sqlite";
+    if (kvt::PgStore::IsUri(wanted)) {
+      store_ = std::make_unique<kvt::PgStore>(wanted, options.threads + 1);
+    } else if (wanted == "postgresql") {
+      postgres_ = std::make_unique<kvtest::PgTestServer>();
+      if (!postgres_->Running()) throw std::runtime_error(postgres_->Problem());
+      store_ = std::make_unique<kvt::PgStore>(postgres_->NewDatabase("kvload"), options.threads + 1);
+    } else {
+      store_ = std::make_unique<kvt::SqliteStore>((dir_ / "treasury.db").string(), options.threads + 1);
+    }
+    kvt::LoadSeed(*store_, std::string(KV_SERVER_DATA_DIR) + "/demo");
+    kvt::ServerConfig config;
+    config.accessLog = std::getenv("KV_LOAD_LOG") != nullptr;
+    server_ = std::make_unique<kvt::TreasuryServer>(*store_, config);
+    server_->Bind(options);
+    server_->Start();
+    for (const Operator& op : kOperators) {
+      Client client(Port());
+      if (client.Login(op.usrnbr))
+        tokens[op.usrnbr] = client.Token();
+      else
+        loginError = "login of " + std::string(op.usrnbr) + " failed: " + client.LastError();
+    }
+  }
+  ~Harness() {
+    server_->Stop();
+    server_.reset();
+    store_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<kvtest::PgTestServer> postgres_;
+  std::unique_ptr<kvt::TreasuryStore> store_;
+  std::unique_ptr<kvt::TreasuryServer> server_;
+};
+
 std::atomic<int> runNumber{0};
 
+enum Workload { kMix = 0, kPayOnly = 1 };
+
 void ServerLoad(benchmark::State& state) {
+  const bool mix = state.range(0) == kMix;
   Harness& harness = Harness::Get();
   const Operator& op = kOperators[state.thread_index() % std::size(kOperators)];
   if (state.thread_index() == 0) {
@@ -140,16 +190,14 @@ void ServerLoad(benchmark::State& state) {
     harness.acknowledged.clear();
     harness.retryMismatches = 0;
   }
-  const char* env = std::getenv("KV_LOAD_SECONDS");
-  const auto length = std::chrono::seconds(env ? std::max(1, std::atoi(env)) : 10);
+  const auto length = RunLength();
 
-  Client client(harness.Port());
-  if (!client.Login(op.usrnbr)) {
-    static std::string error;
-    error = "login failed: " + client.LastError();
-    state.SkipWithError(error.c_str());
+  if (!harness.loginError.empty()) {
+    state.SkipWithError(harness.loginError.c_str());
     return;
   }
+  Client client(harness.Port());
+  client.SetToken(harness.tokens[op.usrnbr]);
   QLIniPlus payment;
   payment.SetValue("SYCOMSRCX", "USECOD", "AP14");
   payment.SetValue("APPAYSAVX", "CLTACC", op.account);
@@ -179,7 +227,7 @@ void ServerLoad(benchmark::State& state) {
         const std::string busnbr = reply.GetValue("APPAYSAVZ", "BUSNBR");
         mine[id] = busnbr;
         ++payments;
-        if (n % 10 == 0) {
+        if (mix && n % 10 == 0) {
           QLIniPlus again;
           ++requests;
           if (!client.Send("APPAYSAV", payment, id, again) || again.GetValue("APPAYSAVZ", "BUSNBR") != busnbr)
@@ -188,6 +236,7 @@ void ServerLoad(benchmark::State& state) {
       } else {
         ++failures;
       }
+      if (!mix) continue;
       ++requests;
       if (!client.Send("ACQRYACT", accountQuery, "", reply)) ++failures;
       ++requests;
@@ -235,10 +284,68 @@ void CheckExactlyOnce(benchmark::State& state) {
 
 }  // namespace
 
-#define KV_LOAD_RUN(clients)                                                                       \
-  BENCHMARK(ServerLoad)->Name("ServerLoad/clients:" #clients)->Threads(clients)->Iterations(1)->UseRealTime(); \
-  BENCHMARK(CheckExactlyOnce)->Name("ServerLoad/clients:" #clients "/exactly_once")->Iterations(1);
+// The ceiling: the same clients and request sizes against a plain
+// cpp-httplib server whose handler does nothing.
+struct PlainServer {
+  PlainServer() {
+    server.set_tcp_nodelay(true);
+    // As many threads as clients, and kept connections kept: what the
+    // treasury server does too.
+    server.set_keep_alive_max_count(1000000);
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.Post("/tx/APPAYSAV", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<?xml version=\"1.0\"?><elXmlIniPlus/>", "text/xml");
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~PlainServer() {
+    server.stop();
+    serving.join();
+  }
+  httplib::Server server;
+  std::thread serving;
+  int port = 0;
+};
 
-KV_LOAD_RUN(1)
-KV_LOAD_RUN(4)
-KV_LOAD_RUN(16)
+void PlainHttpCeiling(benchmark::State& state) {
+  static PlainServer plain;  // started by whichever client comes first
+  const int port = plain.port;
+  const auto length = RunLength();
+  QLIniPlus payment;
+  payment.SetValue("SYCOMSRCX", "USECOD", "AP14");
+  payment.SetValue("APPAYSAVX", "CLTACC", "755912345610101");
+  payment.SetValue("APPAYSAVX", "REVACC", "6222020200112233");
+  payment.SetValue("APPAYSAVX", "TRSAMT", "1.00");
+  const std::string body = payment.ToXml();
+  int64_t requests = 0;
+  for (auto _ : state) {
+    httplib::Client http("127.0.0.1", port);
+    KeepAlive(http);
+    const auto end = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < end) {
+      auto res = http.Post("/tx/APPAYSAV", body, "text/xml");
+      if (res && res->status == 200) ++requests;
+    }
+  }
+  state.counters["req/s"] = benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kIsRate);
+}
+
+#define KV_LOAD_RUN(name, workload, clients)                                                                  \
+  BENCHMARK(ServerLoad)                                                                                       \
+      ->Name("ServerLoad/" #name "/clients:" #clients)                                                        \
+      ->Arg(workload)                                                                                         \
+      ->Threads(clients)                                                                                      \
+      ->Iterations(1)                                                                                         \
+      ->UseRealTime();                                                                                        \
+  BENCHMARK(CheckExactlyOnce)->Name("ServerLoad/" #name "/clients:" #clients "/exactly_once")->Iterations(1);
+
+KV_LOAD_RUN(mix, kMix, 1)
+KV_LOAD_RUN(mix, kMix, 4)
+KV_LOAD_RUN(mix, kMix, 16)
+KV_LOAD_RUN(pay, kPayOnly, 1)
+KV_LOAD_RUN(pay, kPayOnly, 4)
+KV_LOAD_RUN(pay, kPayOnly, 16)
+BENCHMARK(PlainHttpCeiling)->Name("PlainHttpCeiling/clients:1")->Threads(1)->Iterations(1)->UseRealTime();
+BENCHMARK(PlainHttpCeiling)->Name("PlainHttpCeiling/clients:16")->Threads(16)->Iterations(1)->UseRealTime();

@@ -90,6 +90,28 @@ TxOutcome Dispatcher::Handle(const TxRequest& request) {
   return outcome;
 }
 
+std::shared_ptr<const SessionInfo> Dispatcher::Authenticate(StoreTransaction& tx, const std::string& tokenHash,
+                                                            int64_t now, TxOutcome& outcome) {
+  std::optional<SessionRecord> found = tx.FindSession(tokenHash);
+  if (!found) {
+    sessions_.Forget(tokenHash);
+    throw TxFailure(codes::kNoSession, "会话无效，请重新登录");
+  }
+  if (found->expiresAt <= now) {
+    sessions_.Forget(tokenHash);
+    throw TxFailure(codes::kSessionExpired, "会话已过期，请重新登录");
+  }
+  outcome.usrnbr = found->usrnbr;
+  if (found->operatorStatus == "A" && found->customerStatus == "A")
+    if (auto kept = sessions_.Find(tokenHash, *found, now)) return kept;
+  // Loading raises the right failure for an operator or customer no
+  // longer usable.
+  sessions_.Forget(tokenHash);
+  auto info = std::make_shared<const SessionInfo>(LoadSessionInfo(tx, found->usrnbr));
+  sessions_.Keep(tokenHash, info, *found, now);
+  return info;
+}
+
 void Dispatcher::Run(const TxRequest& request, TxOutcome& outcome) {
   std::string shape = CheckPacketShape(request.body, config_.limits);
   if (!shape.empty()) throw TxFailure(codes::kTooLarge, "请求报文超出限制", shape);
@@ -107,36 +129,33 @@ void Dispatcher::Run(const TxRequest& request, TxOutcome& outcome) {
   if (!spec) throw TxFailure(codes::kUnknownTransaction, "交易不存在", request.transaction);
 
   const int64_t now = config_.Now();
-  std::optional<SessionInfo> session;
   std::string tokenHash;
   if (spec->needsSession) {
     if (request.token.empty()) throw TxFailure(codes::kNoSession, "请先登录");
     tokenHash = TokenHash(request.token);
-    auto tx = store_.Begin(false);
-    std::optional<SessionRecord> found = tx->FindSession(tokenHash);
-    if (!found) throw TxFailure(codes::kNoSession, "会话无效，请重新登录");
-    if (found->expiresAt <= now) throw TxFailure(codes::kSessionExpired, "会话已过期，请重新登录");
-    outcome.usrnbr = found->usrnbr;
-    session = LoadSessionInfo(*tx, found->usrnbr);
   }
-
-  // The usage code names the right under which the request is made; an
-  // operator may only act under rights granted to him. A writing
-  // transaction that is made under a usage code cannot do without one: a
-  // missing code would otherwise be a way around the check.
-  std::string usecod = QLString(packet.GetValue("SYCOMSRCX", "USECOD")).Trim();
-  if (session && !usecod.empty() && !session->HasRight(usecod))
-    throw TxFailure(codes::kUsageNotGranted, "操作员无此用途权限", usecod);
-  if (session && spec->right == RightCheck::RequestUsage && usecod.empty())
-    throw TxFailure(codes::kUsageNotGranted, "请求未注明用途代码", "SYCOMSRCX.USECOD");
-
+  const std::string usecod = QLString(packet.GetValue("SYCOMSRCX", "USECOD")).Trim();
   // Only work that changes something needs protection against being done
   // twice; a repeated query is simply answered again, so queries take no
   // write lock and leave no stored reply behind.
-  const bool idempotent = session && spec->writes && !request.requestId.empty();
-  if (idempotent && !AcceptableRequestId(request.requestId))
-    throw TxFailure(codes::kBadRequestId, "请求编号不合法");
-  std::string bodyHash = idempotent ? BodyHash(request.transaction, request.body) : std::string();
+  const bool idempotent = spec->needsSession && spec->writes && !request.requestId.empty();
+
+  // The session and the rights, checked in the request's own transaction.
+  std::shared_ptr<const SessionInfo> session;
+  auto admit = [&](StoreTransaction& tx) {
+    if (!spec->needsSession) return;
+    session = Authenticate(tx, tokenHash, now, outcome);
+    // The usage code names the right under which the request is made; an
+    // operator may only act under rights granted to him. A writing
+    // transaction that is made under a usage code cannot do without one: a
+    // missing code would otherwise be a way around the check.
+    if (!usecod.empty() && !session->HasRight(usecod))
+      throw TxFailure(codes::kUsageNotGranted, "操作员无此用途权限", usecod);
+    if (spec->right == RightCheck::RequestUsage && usecod.empty())
+      throw TxFailure(codes::kUsageNotGranted, "请求未注明用途代码", "SYCOMSRCX.USECOD");
+    if (idempotent && !AcceptableRequestId(request.requestId))
+      throw TxFailure(codes::kBadRequestId, "请求编号不合法");
+  };
 
   Row scratch;
   if (spec->prepare) {
@@ -144,8 +163,9 @@ void Dispatcher::Run(const TxRequest& request, TxOutcome& outcome) {
     std::exception_ptr refused;
     {
       auto readTx = store_.Begin(false);
+      admit(*readTx);
       QLIniPlus unused;
-      TxContext prepare(request.transaction, packet, unused, *readTx, session ? &*session : nullptr, config_);
+      TxContext prepare(request.transaction, packet, unused, *readTx, session.get(), config_);
       prepare.SetScratch(&scratch);
       prepare.SetClientAddress(request.address);
       prepare.SetAfterwards(&afterwards);
@@ -157,59 +177,73 @@ void Dispatcher::Run(const TxRequest& request, TxOutcome& outcome) {
     }
     // The read transaction is over before any write begins: a store of one
     // connection would otherwise wait for itself.
-    if (!afterwards.empty()) {
-      auto laterTx = store_.Begin(true);
-      for (const auto& work : afterwards) work(*laterTx);
-      laterTx->Commit();
-    }
+    if (!afterwards.empty())
+      store_.Write([&](StoreTransaction& tx) {
+        for (const auto& work : afterwards) work(tx);
+      });
     // A login names the user number it tried.
     if (outcome.usrnbr.empty()) outcome.usrnbr = scratch.GetValue("USRNBR");
     if (refused) std::rethrow_exception(refused);
   }
 
-  auto tx = store_.Begin(spec->writes);
-  if (idempotent) {
-    if (std::optional<StoredReply> stored = tx->FindReply(session->usrnbr, request.requestId)) {
-      if (stored->bodyHash != bodyHash)
-        throw TxFailure(codes::kRequestIdReused, "请求编号已用于另一笔请求", request.requestId);
-      outcome.body = stored->reply;
-      outcome.errcod = "replay";
-      outcome.replayed = true;
-      return;
-    }
-  }
-
-  QLIniPlus reply;
-  TxContext context(request.transaction, packet, reply, *tx, session ? &*session : nullptr, config_);
-  context.SetClientAddress(request.address);
-  context.SetSessionTokenHash(tokenHash);
-  context.SetScratch(&scratch);
-  if (idempotent) context.SetRequestId(request.requestId);
-  try {
-    spec->handler(context);
-  } catch (const TxFailure& f) {
-    // Nothing the handler wrote stays; the failure itself is kept for a
-    // retry with the same id, so that the retry learns the same outcome.
-    tx.reset();
+  // Runs the handler in `tx` and leaves the reply in the outcome; a
+  // failure of the handler leaves nothing of what it wrote.
+  std::string bodyHash = idempotent ? BodyHash(request.transaction, request.body) : std::string();
+  bool sessionEnded = false, inHandler = false;
+  auto serve = [&](StoreTransaction& tx) {
+    admit(tx);
     if (idempotent) {
-      auto failTx = store_.Begin(true);
-      if (!failTx->FindReply(session->usrnbr, request.requestId)) {
-        failTx->SaveReply(session->usrnbr, request.requestId,
-                          StoredReply{request.transaction, bodyHash, FailureXml(f), now});
-        failTx->Commit();
+      if (std::optional<StoredReply> stored = tx.FindReply(session->usrnbr, request.requestId)) {
+        if (stored->bodyHash != bodyHash)
+          throw TxFailure(codes::kRequestIdReused, "请求编号已用于另一笔请求", request.requestId);
+        outcome.body = stored->reply;
+        outcome.errcod = "replay";
+        outcome.replayed = true;
+        return;
       }
     }
-    throw;
-  }
+    QLIniPlus reply;
+    TxContext context(request.transaction, packet, reply, tx, session.get(), config_);
+    context.SetClientAddress(request.address);
+    context.SetSessionTokenHash(tokenHash);
+    context.SetScratch(&scratch);
+    if (idempotent) context.SetRequestId(request.requestId);
+    inHandler = true;
+    tx.Nested([&] { spec->handler(context); });
+    inHandler = false;
+    sessionEnded = context.SessionEnded();
+    SetResult(reply, codes::kOk, "", "");
+    if (!ConvertPacket(reply, CodePage::Utf8, CodePage::Gbk))
+      throw std::runtime_error("reply holds a text that has no GBK form");
+    outcome.body = reply.ToXml();
+    outcome.errcod = codes::kOk;
+    if (idempotent)
+      tx.SaveReply(session->usrnbr, request.requestId, StoredReply{request.transaction, bodyHash, outcome.body, now});
+  };
 
-  SetResult(reply, codes::kOk, "", "");
-  if (!ConvertPacket(reply, CodePage::Utf8, CodePage::Gbk))
-    throw std::runtime_error("reply holds a text that has no GBK form");
-  outcome.body = reply.ToXml();
-  outcome.errcod = codes::kOk;
-  if (idempotent)
-    tx->SaveReply(session->usrnbr, request.requestId, StoredReply{request.transaction, bodyHash, outcome.body, now});
-  tx->Commit();
+  if (!spec->writes) {
+    auto tx = store_.Begin(false);
+    serve(*tx);
+    return;
+  }
+  std::exception_ptr failed;
+  store_.Write([&](StoreTransaction& tx) {
+    try {
+      serve(tx);
+    } catch (const TxFailure& f) {
+      // A business failure of an idempotent request is kept for its id,
+      // so that a retry learns the same outcome; the handler's writes are
+      // gone already. A failure before the handler ran (no session, no
+      // right) says nothing about the request and is not kept. No reply
+      // can have been stored for the id since it was looked for: this
+      // transaction holds the write lock.
+      failed = std::current_exception();
+      if (idempotent && inHandler)
+        tx.SaveReply(session->usrnbr, request.requestId, StoredReply{request.transaction, bodyHash, FailureXml(f), now});
+    }
+  });
+  if (sessionEnded) sessions_.Forget(tokenHash);
+  if (failed) std::rethrow_exception(failed);
 }
 
 void Dispatcher::Housekeeping() {
@@ -217,6 +251,7 @@ void Dispatcher::Housekeeping() {
     const int64_t now = config_.Now();
     auto tx = store_.Begin(true);
     tx->DeleteSessionsBefore(now);
+    sessions_.Purge(now);
     tx->DeleteRepliesBefore(now - std::max<int64_t>(config_.replySeconds, 24 * 3600));
     ForgetLoginFailures(*tx, now);
     tx->Commit();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "server/ServerConfig.h"
+#include "server/SessionCache.h"
 #include "server/Store.h"
 #include "server/TxRegistry.h"
 
@@ -28,14 +30,15 @@ struct TxOutcome {
 };
 
 // Runs one request from bytes to reply bytes: checks the shape, parses,
-// converts GBK to UTF-8, checks the session and the usage code, replays a
-// stored reply for a repeated request id of a writing transaction, runs the
-// handler in one store transaction and stores the reply with it. Never throws: every failure
-// becomes a reply with a non-zero ERRCOD.
+// converts GBK to UTF-8, then in one store transaction checks the session
+// and the usage code, replays a stored reply for a repeated request id of a
+// writing transaction, runs the handler and stores the reply with it. A
+// writing request is answered only once that transaction is durable. Never
+// throws: every failure becomes a reply with a non-zero ERRCOD.
 class Dispatcher {
  public:
   Dispatcher(TreasuryStore& store, const TxRegistry& registry, const ServerConfig& config)
-      : store_(store), registry_(registry), config_(config) {}
+      : store_(store), registry_(registry), config_(config), sessions_(config.sessionCacheSeconds) {}
 
   TxOutcome Handle(const TxRequest& request);
 
@@ -44,10 +47,15 @@ class Dispatcher {
 
  private:
   void Run(const TxRequest& request, TxOutcome& outcome);
+  // The operator of the request's token, read in `tx`; raises TxFailure
+  // for a missing, expired or unusable session.
+  std::shared_ptr<const SessionInfo> Authenticate(StoreTransaction& tx, const std::string& tokenHash, int64_t now,
+                                                  TxOutcome& outcome);
 
   TreasuryStore& store_;
   const TxRegistry& registry_;
   const ServerConfig& config_;
+  SessionCache sessions_;
 };
 
 // The reply text of a failure, for callers outside a transaction.

@@ -16,6 +16,11 @@ struct ServerConfig {
   // Records per page of the lists that page through "SYCONTRSY".
   int pageSize = 20;
   int64_t sessionSeconds = 8 * 3600;
+  // How long an instance reuses the operator it loaded for a session (his
+  // rights and group scope) at most; 0 loads him on every request. Any
+  // change of operators, customers or rights in the store, and the session
+  // row itself, are checked on every request regardless.
+  int64_t sessionCacheSeconds = 30;
   // Replies kept for idempotent retries; at least a day.
   int64_t replySeconds = 48 * 3600;
   // Fixed accounting date "yyyymmdd"; empty: the server's local date.

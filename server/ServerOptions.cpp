@@ -29,6 +29,7 @@ std::string ServerUsage() {
          "  --port N                port (default 8380; 0 picks a free one)\n"
          "  --cert FILE --key FILE  serve HTTPS with this certificate and private key (PEM)\n"
          "  --db FILE               SQLite store (default " + DefaultDbPath() + "; :memory: for none)\n"
+         "  --db postgresql://...   PostgreSQL store, shared by several instances\n"
          "  --seed demo|DIR         load the demo data (or the seed files of DIR) when the store is empty\n"
          "  --data DIR              folder holding demo/ (default " + DefaultDataDir() + ")\n"
          "  --threads N             request threads (default 8)\n"

@@ -1,21 +1,32 @@
 #pragma once
 
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "server/ConnectionPool.h"
 #include "server/Store.h"
+#include "server/WriteGroups.h"
 
 struct sqlite3;
 
 namespace kvt {
 
+struct SqliteConnection;
+
 // The embedded store: one SQLite file in WAL mode (or ":memory:"), schema
 // brought up to date by numbered migrations when opened. Connections are
-// pooled; a writing transaction starts with BEGIN IMMEDIATE so writers wait
-// for each other (busy timeout) rather than fail half-way.
+// pooled, each with its prepared statements kept for reuse; a writing
+// transaction starts with BEGIN IMMEDIATE so writers wait for each other
+// (busy timeout) rather than fail half-way.
+//
+// Write() commits in groups (WriteGroups): the work of callers that arrive
+// while a commit is under way is run by the next committer, each in a
+// savepoint of its own, in one transaction with one synced commit. No
+// caller returns before the commit that holds its work is on disk
+// (synchronous=FULL), so grouping changes the number of syncs, not what a
+// reply promises.
 class SqliteStore : public TreasuryStore {
  public:
   // Raises std::runtime_error when the file cannot be opened or migrated.
@@ -26,22 +37,19 @@ class SqliteStore : public TreasuryStore {
 
   std::unique_ptr<StoreTransaction> Begin(bool write) override;
   int SchemaVersion() override;
+  void Write(const std::function<void(StoreTransaction&)>& work) override;
 
   // The version the migrations of this build lead to.
   static int LatestSchemaVersion();
 
  private:
   friend class SqliteTransaction;
-  sqlite3* Acquire();
-  void Release(sqlite3* db);
-  sqlite3* OpenConnection();
-  void Migrate(sqlite3* db);
+  std::unique_ptr<SqliteConnection> OpenConnection();
+  void Migrate(SqliteConnection& connection);
 
   std::string path_;
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::vector<sqlite3*> idle_;
-  std::vector<sqlite3*> all_;
+  ConnectionPool<SqliteConnection> pool_;
+  WriteGroups groups_;
 };
 
 }  // namespace kvt

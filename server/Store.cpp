@@ -2,6 +2,12 @@
 
 namespace kvt {
 
+void TreasuryStore::Write(const std::function<void(StoreTransaction&)>& work) {
+  std::unique_ptr<StoreTransaction> tx = Begin(true);
+  work(*tx);
+  tx->Commit();
+}
+
 std::string EncodeRecord(const Row& row) {
   std::string out;
   for (const auto& [key, value] : row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,13 @@ struct SessionRecord {
   std::string usrnbr;
   int64_t createdAt = 0;
   int64_t expiresAt = 0;
+  // Status codes of the operator and his customer as they are now (empty
+  // when the row is gone), read with the session so that a request learns
+  // of a disabled operator without loading him anew.
+  std::string operatorStatus, customerStatus;
+  // Counts every change of operators, customers and rights in the store:
+  // what was loaded of the operator under another count may be stale.
+  int64_t accessVersion = 0;
 };
 
 struct StoredReply {
@@ -93,6 +101,13 @@ class StoreTransaction {
  public:
   virtual ~StoreTransaction() = default;
   virtual void Commit() = 0;
+
+  // Runs `work`; should it throw, nothing it wrote stays while the rest of
+  // the transaction does, and the exception passes on.
+  virtual void Nested(const std::function<void()>& work) = 0;
+  // True when the transaction ended on its own (a store may roll back the
+  // whole of it on some errors): what was done in it is gone.
+  virtual bool Lost() const { return false; }
 
   // Generic reads and the seed's inserts over the tables of StoreSchema.h.
   // Select never returns the password hash of an operator.
@@ -136,6 +151,14 @@ class TreasuryStore {
   // up front instead of failing when they upgrade.
   virtual std::unique_ptr<StoreTransaction> Begin(bool write) = 0;
   virtual int SchemaVersion() = 0;
+
+  // Runs `work` in a writing transaction and returns once what it wrote is
+  // durable; should it throw, nothing of it stays and the exception passes
+  // on. A store may run the work of concurrent callers in one transaction
+  // with one sync (each in a Nested step of its own, on the thread that
+  // commits), so `work` must not call Commit() nor wait for another
+  // caller. The caller must hold no transaction of this store meanwhile.
+  virtual void Write(const std::function<void(StoreTransaction&)>& work);
 };
 
 // Field records kept in one text column: "KEY=value" lines, with "\\",

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -315,8 +317,13 @@ void TreasuryServer::Http::OnConnection(void* cls, MHD_Connection* c, void**, MH
   std::lock_guard lock(http.trackedMutex);
   if (code == MHD_CONNECTION_NOTIFY_STARTED) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info)
+    if (info) {
       http.tracked[c] = Tracked{info->connect_fd, Clock::now() + std::chrono::seconds(http.options.headerSeconds)};
+      // Connections are kept open between requests; without this an answer
+      // sent in two writes waits for the client's delayed acknowledgement.
+      int yes = 1;
+      setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    }
   } else {
     // Told before the library closes the socket, so the watchdog never
     // touches a descriptor that may already belong to someone else.

@@ -106,6 +106,11 @@ const SessionInfo& TxContext::Operator() const {
   return *session_;
 }
 
+void TxContext::EndSession() {
+  store_.DeleteSession(tokenHash_);
+  sessionEnded_ = true;
+}
+
 void TxContext::Later(std::function<void(StoreTransaction&)> work) {
   if (!afterwards_) throw std::logic_error("work for later outside a prepare step");
   afterwards_->push_back(std::move(work));

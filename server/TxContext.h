@@ -70,6 +70,10 @@ class TxContext {
   // Hash of the token the request came with (empty without a session).
   const std::string& SessionTokenHash() const { return tokenHash_; }
   void SetSessionTokenHash(std::string hash) { tokenHash_ = std::move(hash); }
+  // Deletes the session of the request's token (the logoff); the server
+  // forgets what it kept of it once the request is committed.
+  void EndSession();
+  bool SessionEnded() const { return sessionEnded_; }
   // Findings of the transaction's prepare step, for its handler.
   Row& Scratch() { return *scratch_; }
   void SetScratch(Row* scratch) { scratch_ = scratch; }
@@ -118,6 +122,7 @@ class TxContext {
   const ServerConfig& config_;
   int64_t now_;
   std::string tokenHash_;
+  bool sessionEnded_ = false;
   std::string requestId_;
   std::string address_;
   Afterwards* afterwards_ = nullptr;

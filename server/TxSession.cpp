@@ -57,7 +57,11 @@ void Login(TxContext& ctx) {
 
   const std::string token = NewToken();
   const int64_t expires = ctx.Now() + ctx.Config().sessionSeconds;
-  store.InsertSession(TokenHash(token), SessionRecord{s.usrnbr, ctx.Now(), expires});
+  SessionRecord session;
+  session.usrnbr = s.usrnbr;
+  session.createdAt = ctx.Now();
+  session.expiresAt = expires;
+  store.InsertSession(TokenHash(token), session);
 
   Row r;
   r["SSNTKN"] = token;
@@ -90,7 +94,7 @@ void Login(TxContext& ctx) {
 }
 
 void Logoff(TxContext& ctx) {
-  ctx.Store().DeleteSession(ctx.SessionTokenHash());
+  ctx.EndSession();
 }
 
 }  // namespace

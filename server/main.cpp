@@ -1,14 +1,17 @@
 // kvtreasury: the reference treasury server. See docs/server.md.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 
 #include "server/DemoSeed.h"
 #include "server/LoginGuard.h"
 #include "server/ServerOptions.h"
+#include "server/PgStore.h"
 #include "server/SqliteStore.h"
 #include "server/TreasuryServer.h"
 
@@ -38,11 +41,20 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   try {
-    if (options.dbPath != ":memory:") {
+    const bool postgres = PgStore::IsUri(options.dbPath);
+    if (!postgres && options.dbPath != ":memory:") {
       std::filesystem::path parent = std::filesystem::path(options.dbPath).parent_path();
       if (!parent.empty()) std::filesystem::create_directories(parent);
     }
-    SqliteStore store(options.dbPath);
+    // A connection for each worker and one for the committer of the write
+    // groups, so that no request waits for a connection.
+    const int connections = std::max(1, options.listen.threads) + 1;
+    std::unique_ptr<TreasuryStore> opened;
+    if (postgres)
+      opened = std::make_unique<PgStore>(options.dbPath, connections);
+    else
+      opened = std::make_unique<SqliteStore>(options.dbPath, connections);
+    TreasuryStore& store = *opened;
     if (!options.unlock.empty()) {
       auto tx = store.Begin(true);
       bool lifted = LiftLoginLock(*tx, options.unlock);

@@ -42,7 +42,58 @@ std::string TokenOfLoginReply(std::string_view reply) {
   }
 }
 
+// What a connection is made with; one of other settings is not reused.
+std::string ConnectionKey(const CommSettings& s) {
+  return s.BaseUrl() + "|" + std::to_string(s.connectTimeoutMs) + "|" + std::to_string(s.readTimeoutMs) + "|" +
+         s.caFile;
+}
+
 }  // namespace
+
+struct TreasuryClient::Idle {
+  std::string key;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TreasuryClient::TreasuryClient() = default;
+TreasuryClient::~TreasuryClient() = default;
+
+std::unique_ptr<httplib::Client> TreasuryClient::TakeConnection(const CommSettings& s, bool& reused) {
+  const std::string key = ConnectionKey(s);
+  reused = true;
+  {
+    std::lock_guard<std::mutex> lock(idleMutex_);
+    for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+      if (it->key != key) continue;
+      std::unique_ptr<httplib::Client> client = std::move(it->client);
+      idle_.erase(std::next(it).base());
+      return client;
+    }
+  }
+  reused = false;
+  auto client = std::make_unique<httplib::Client>(s.BaseUrl());
+  client->set_connection_timeout(std::chrono::milliseconds(s.connectTimeoutMs));
+  client->set_read_timeout(std::chrono::milliseconds(s.readTimeoutMs));
+  client->set_write_timeout(std::chrono::milliseconds(s.readTimeoutMs));
+  client->set_keep_alive(true);
+  client->set_tcp_nodelay(true);
+  client->set_follow_location(false);
+  if (s.scheme == "https") {
+    // Said explicitly: the token and the business must only go to the
+    // server the certificate names.
+    client->enable_server_certificate_verification(true);
+    if (!s.caFile.empty()) client->set_ca_cert_path(s.caFile);
+  }
+  return client;
+}
+
+void TreasuryClient::KeepConnection(const CommSettings& s, std::unique_ptr<httplib::Client> client) {
+  std::lock_guard<std::mutex> lock(idleMutex_);
+  // Connections of settings no longer in use go first.
+  const std::string key = ConnectionKey(s);
+  std::erase_if(idle_, [&](const Idle& i) { return i.key != key; });
+  if (idle_.size() < kMaxIdle) idle_.push_back(Idle{key, std::move(client)});
+}
 
 std::string TreasuryClient::NewRequestId() {
   static thread_local std::mt19937_64 engine{[] {
@@ -85,19 +136,10 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
                           std::string_view body, const std::string& token, const std::string& requestId,
                           const std::string& what, Answer& answer, std::string& error) {
   const std::string base = s.BaseUrl();
-  for (int attempt = 0;; ++attempt) {
-    httplib::Client client(base);
-    client.set_connection_timeout(std::chrono::milliseconds(s.connectTimeoutMs));
-    client.set_read_timeout(std::chrono::milliseconds(s.readTimeoutMs));
-    client.set_write_timeout(std::chrono::milliseconds(s.readTimeoutMs));
-    client.set_keep_alive(false);
-    client.set_follow_location(false);
-    if (s.scheme == "https") {
-      // Said explicitly: the token and the business must only go to the
-      // server the certificate names.
-      client.enable_server_certificate_verification(true);
-      if (!s.caFile.empty()) client.set_ca_cert_path(s.caFile);
-    }
+  for (int attempt = 0;;) {
+    bool reused = false;
+    std::unique_ptr<httplib::Client> connection = TakeConnection(s, reused);
+    httplib::Client& client = *connection;
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     if (!requestId.empty()) headers.emplace("X-KV-Request-Id", requestId);
@@ -109,6 +151,7 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
     if (result) {
       answer.status = result->status;
       answer.body = std::move(result->body);
+      KeepConnection(s, std::move(connection));
       return true;
     }
     const auto elapsed =
@@ -160,7 +203,11 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
         error = "The exchange with the treasury server " + base + " failed: " + httplib::to_string(e) + ".";
         break;
     }
+    // A kept connection that the server closed while it was idle breaks
+    // the same way; trying it costs no attempt (there are at most kMaxIdle).
+    if (reused && retry) continue;
     if (!retry || attempt >= s.retries) return false;
+    ++attempt;
     std::this_thread::sleep_for(kRetryPause);
   }
 }

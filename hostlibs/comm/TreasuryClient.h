@@ -1,12 +1,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostlibs/comm/CommSettings.h"
+
+namespace httplib {
+class Client;
+}
 
 // The communication library's client of the treasury server:
 //   POST /tx/<TRANSACTION>, body the request packet's XML form (GBK),
@@ -18,11 +24,20 @@
 // The login's reply carries the session token in "SYUSRLGNZ" `SSNTKN`; the
 // client keeps it until the logoff, Release or a new login.
 //
-// One object serves every thread of the host; each exchange opens its own
-// connection, so a slow exchange on one thread never blocks another.
+// One object serves every thread of the host; each exchange has a
+// connection of its own while it runs, so a slow exchange on one thread
+// never blocks another. Connections are kept open (keep-alive, with
+// TCP_NODELAY so that a request written in two parts is not held back) and
+// reused by later exchanges; one that the server has closed meanwhile is
+// replaced, and a request lost with it is sent again under the same id.
 class TreasuryClient {
  public:
   enum class Kind { Business, Login, Logoff };
+
+  TreasuryClient();
+  ~TreasuryClient();
+  TreasuryClient(const TreasuryClient&) = delete;
+  TreasuryClient& operator=(const TreasuryClient&) = delete;
 
   // Loads the settings (see CommSettings.h) with `initText` over them.
   // `resetSession` forgets the token. False with a text in `error` when a
@@ -65,10 +80,20 @@ class TreasuryClient {
             std::string_view body, const std::string& token, const std::string& requestId,
             const std::string& what, Answer& answer, std::string& error);
   bool Current(CommSettings& settings, std::string& token, std::string& error);
+  // An idle connection made with these settings, or a new one.
+  std::unique_ptr<httplib::Client> TakeConnection(const CommSettings& settings, bool& reused);
+  void KeepConnection(const CommSettings& settings, std::unique_ptr<httplib::Client> client);
 
   std::mutex mutex_;
   std::optional<CommSettings> settings_;
   std::string token_;
+
+  // Open connections between exchanges, each with the settings it was made
+  // with (a change of settings leaves the older ones unused).
+  struct Idle;
+  static constexpr size_t kMaxIdle = 8;
+  std::mutex idleMutex_;
+  std::vector<Idle> idle_;
 };
 
 // The process-wide client behind the library's entries.

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "tests/server/ServerTestSupport.h"
 #include "tests/support/ChildProcess.h"
@@ -101,6 +104,19 @@ TEST_F(ProgramTest, UnlockLiftsALoginLockInTheStore) {
   EXPECT_FALSE(store.Begin(false)->FindLoginGuard("U:K100001"));
 }
 
+int64_t CountRows(const std::string& db, const char* sql) {
+  sqlite3* raw = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(raw);
+  return n;
+}
+
 // True while some connection holds the store's write lock.
 bool WriterActive(const std::string& db) {
   sqlite3* raw = nullptr;
@@ -179,6 +195,82 @@ TEST_F(ProgramTest, KilledDuringABatchTheBatchIsWhollyStoredOrNotAtAll) {
   auto tx = store.Begin(false);
   EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter()), 9999);
   std::cout << "[          ] the kill left " << afterCrash << " of 9999 rows\n";
+}
+
+TEST_F(ProgramTest, KilledWhileGroupsCommitEveryAcknowledgedPaymentStaysWhole) {
+  const std::string db = Path("treasury.db");
+  constexpr int kClients = 12;
+  std::mutex mutex;
+  std::map<std::string, std::string> acknowledged;  // request id -> business number
+  {
+    // Each stored row waits a little, so that groups take long enough for
+    // the kill to land inside one.
+    Child child({"--port", "0", "--db", db, "--seed", "demo", "--quiet", "--debug-row-delay-us", "3000"},
+                Path("stderr.txt"));
+    int port = PortOf(child.FirstLine());
+    ASSERT_GT(port, 0) << ErrText();
+    std::string token = TreasuryClientForTest(port).Login("K100001");
+    ASSERT_FALSE(token.empty());
+    std::atomic<bool> killed{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+      clients.emplace_back([&, c] {
+        httplib::Client http("127.0.0.1", port);
+        http.set_keep_alive(true);
+        http.set_tcp_nodelay(true);
+        const std::string body =
+            Packet("[SYCOMSRCX]\nUSECOD=AP14\n[APPAYSAVX]\nCLTACC=755912345610101 ;REVACC=6222020200112233 ;TRSAMT=3.00\n")
+                .ToXml();
+        for (int n = 0; !killed; ++n) {
+          const std::string id = "k" + std::to_string(c) + "-" + std::to_string(n);
+          httplib::Headers headers{{"Authorization", "Bearer " + token}, {"X-KV-Request-Id", id}};
+          auto res = http.Post("/tx/APPAYSAV", headers, body, "text/xml");
+          if (!res) break;  // the server is gone
+          QLIniPlus reply;
+          reply.FromXml(res->body);
+          if (Errcod(reply) != "0000000") continue;
+          std::lock_guard lock(mutex);
+          acknowledged[id] = reply.GetValue("APPAYSAVZ", "BUSNBR");
+          ++answered;
+        }
+      });
+    for (int i = 0; i < 3000 && answered < 3 * kClients; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(37));  // somewhere inside a group
+    int status = child.Stop(SIGKILL);
+    killed = true;
+    EXPECT_TRUE(WIFSIGNALED(status));
+    for (std::thread& t : clients) t.join();
+  }
+  ASSERT_GT(acknowledged.size(), 0u);
+
+  kvt::SqliteStore store(db);
+  auto tx = store.Begin(false);
+  // Every acknowledged payment is there, once, under its request.
+  for (const auto& [id, busnbr] : acknowledged) {
+    SCOPED_TRACE(id);
+    kvt::Rows rows = tx->Select(kvt::Table::Business, kvt::Filter().Eq("REQKEY", "K100001/" + id));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].GetValue("BUSNBR"), busnbr);
+  }
+  // Whatever else survived is whole: each business with its event and its
+  // stored reply, each stored reply with its business; numbers unique.
+  std::set<std::string> numbers;
+  const kvt::Rows businesses = tx->Select(kvt::Table::Business, kvt::Filter());
+  for (const kvt::Row& b : businesses) {
+    const std::string busnbr = b.GetValue("BUSNBR");
+    const std::string reqkey = b.GetValue("REQKEY");
+    SCOPED_TRACE(reqkey);
+    numbers.insert(busnbr);
+    EXPECT_EQ(tx->Count(kvt::Table::BusinessEvent, kvt::Filter().Eq("BUSNBR", busnbr)), 1);
+    std::optional<kvt::StoredReply> stored = tx->FindReply("K100001", reqkey.substr(reqkey.find('/') + 1));
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->reply.find(busnbr), std::string::npos);
+  }
+  EXPECT_EQ(numbers.size(), businesses.size());
+  EXPECT_EQ(CountRows(db, "SELECT count(*) FROM stored_reply"), static_cast<int64_t>(businesses.size()));
+  std::cout << "[          ] " << acknowledged.size() << " acknowledged, " << businesses.size()
+            << " stored when killed\n";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Login, tokens and their expiry, over HTTP.
+#include <filesystem>
+
 #include "server/Secrets.h"
 #include "tests/server/ServerTestSupport.h"
 
@@ -108,6 +110,7 @@ TEST_F(SessionTest, LogoffEndsOnlyThatSession) {
   std::string first = Token("K100001");
   std::string second = Token("K100001");
   QLIniPlus q = Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n");
+  EXPECT_EQ(Errcod(Client().Send("SYPAMPRJ", q, first)), "0000000");
   EXPECT_EQ(Errcod(Client().Send("SYUSRLGF", QLIniPlus(), first)), "0000000");
   EXPECT_EQ(Errcod(Client().Send("SYPAMPRJ", q, first)), "SVSSN01");
   EXPECT_EQ(Errcod(Client().Send("SYPAMPRJ", q, second)), "0000000");
@@ -130,6 +133,8 @@ TEST_F(SessionTest, StoreKeepsNeitherPasswordsNorTokens) {
 
 TEST_F(SessionTest, DisabledOperatorCanNeitherLogInNorUseAnOpenSession) {
   std::string token = Token("K102001");
+  // Used once, so that the server has the operator at hand.
+  EXPECT_EQ(Errcod(Client().Send("SYPAMPRJ", Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n"), token)), "0000000");
   {
     auto tx = store_->Begin(true);
     tx->Update(kvt::Table::Operator, kvt::Filter().Eq("USRNBR", "K102001"), kvt::Row{{"STSCOD", "C"}});
@@ -138,6 +143,72 @@ TEST_F(SessionTest, DisabledOperatorCanNeitherLogInNorUseAnOpenSession) {
   EXPECT_EQ(Errcod(Client().Send("SYPAMPRJ", Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n"), token)), "SVLGN02");
   EXPECT_TRUE(Client().Login("K102001").empty());
   EXPECT_EQ(Errcod(Client().LastLogin()), "SVLGN02");
+}
+
+// Two instances on one store file: what one of them knows of a session
+// never outlives what the store says.
+class SharedStoreSessionTest : public SessionTest {
+ protected:
+  std::string DbPath() override { return path_; }
+  void SetUp() override {
+    SessionTest::SetUp();
+    otherStore_ = std::make_unique<kvt::SqliteStore>(path_);
+    other_ = std::make_unique<kvt::TreasuryServer>(*otherStore_, Config());
+    other_->Bind(Listen());
+    other_->Start();
+    otherClient_ = std::make_unique<TreasuryClientForTest>(other_->Port());
+  }
+  void TearDown() override {
+    other_->Stop();
+    SessionTest::TearDown();
+    server_.reset();
+    store_.reset();
+    otherStore_.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
+  }
+
+  std::string path_ = (std::filesystem::temp_directory_path() / ("kvsession-" + std::to_string(::getpid()) + ".db"))
+                          .string();
+  std::unique_ptr<kvt::SqliteStore> otherStore_;
+  std::unique_ptr<kvt::TreasuryServer> other_;
+  std::unique_ptr<TreasuryClientForTest> otherClient_;
+};
+
+TEST_F(SharedStoreSessionTest, ALogoffADisabledOperatorOrARightTakenAwayHoldsOnTheOtherInstanceAtOnce) {
+  QLIniPlus q = Packet("[SYPAMNBRY]\nPAMROT=APBNKTYP\n");
+  // Each token is used on the other instance first, so that it keeps the
+  // session's operator.
+  std::string leaving = Token("K100001");
+  std::string staying = Token("K100001");
+  std::string disabled = Token("K102001");
+  for (const std::string& token : {leaving, staying, disabled})
+    EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", q, token)), "0000000");
+
+  EXPECT_EQ(Errcod(Client().Send("SYUSRLGF", QLIniPlus(), leaving)), "0000000");
+  EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", q, leaving)), "SVSSN01");
+  EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", q, staying)), "0000000");
+
+  {
+    auto tx = store_->Begin(true);
+    tx->Update(kvt::Table::Operator, kvt::Filter().Eq("USRNBR", "K102001"), kvt::Row{{"STSCOD", "C"}});
+    tx->Commit();
+  }
+  EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", q, disabled)), "SVLGN02");
+
+  // A right taken away holds at once too.
+  QLIniPlus underAp14 = Packet("[SYCOMSRCX]\nUSECOD=AP14\n[SYPAMNBRY]\nPAMROT=APBNKTYP\n");
+  EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", underAp14, staying)), "0000000");
+  {
+    auto tx = store_->Begin(true);
+    tx->Update(kvt::Table::OperatorRight, kvt::Filter().Eq("USRNBR", "K100001").Eq("USECOD", "AP14"),
+               kvt::Row{{"USECOD", "AP14X"}});
+    tx->Commit();
+  }
+  EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", underAp14, staying)), "SVAUT01");
+
+  // A session past its lifetime is refused even where it was used a moment ago.
+  now_ += 8 * 3600;
+  EXPECT_EQ(Errcod(otherClient_->Send("SYPAMPRJ", q, staying)), "SVSSN02");
 }
 
 }  // namespace

@@ -81,6 +81,36 @@ TEST_F(CommLibraryServerTest, LoginExchangeAndLogoffAgainstTheTreasuryServer) {
   EXPECT_NE(RaisedBy([&] { com.CommString("CICLTINF", query, 6); }).find("SVSSN01"), std::string::npos);
 }
 
+// Connections stay open between exchanges; one the server has closed for
+// idleness is replaced without the operator noticing, even with no retries.
+class CommLibraryKeepAliveTest : public kvtest::ServerTest {
+ protected:
+  kvt::ListenOptions Listen() override {
+    kvt::ListenOptions options;
+    options.headerSeconds = 1;
+    return options;
+  }
+};
+
+TEST_F(CommLibraryKeepAliveTest, AConnectionClosedWhileIdleIsReplacedWithoutAnError) {
+  ModuleOverLibrary module;
+  TQLCom& com = module.Com();
+  com.InitCom(nullptr, true, "URL=" + server_->Url() + " ;RETRIES=0");
+  QLIniPlus login;
+  login.SetValue("SYUSRLGNX", "USRNBR", "K101001", 0);
+  login.SetValue("SYUSRLGNX", "USRPWD", "demo123", 0);
+  com.CommLogin("SYUSRLGN", login, 6);
+  QLIniPlus query;
+  query.SetValue("CICLTNBRY", "CLTNBR", "K101", 0);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(com.CommString("CICLTINF", query, 6).GetValue("SYCOMRETZ", "ERRCOD"), "0000000");
+    EXPECT_EQ(com.CommString("CICLTINF", query, 6).GetValue("SYCOMRETZ", "ERRCOD"), "0000000");
+    // Past the server's idle deadline: the kept connection is closed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+}
+
 TEST(CommLibraryGarbageTest, AnUnreadableReplyIsLoggedAndRaised) {
   ModuleOverLibrary module;
   ScriptedHttpServer server;
