@@ -319,9 +319,10 @@ TEST_F(PayBatchEntryTest, APayerTypedAndSubmittedWithoutLeavingTheFieldIsLookedU
   EXPECT_EQ(S(LastSent("ACBNKQYR").GetValue("ACBNKQYRX", "BACNBR")), "755900000077");
 }
 
-TEST_F(PayBatchEntryTest, ARowTheBatchWindowRefusesStaysInTheSinglePaymentWindow) {
-  // A zero amount passes the field but no batch takes it: the operator
-  // sees why and the entry stays to be corrected.
+TEST_F(PayBatchEntryTest, AZeroAmountNeverReachesTheBatchAndTheEntryStays) {
+  // The single payment window refuses a zero amount itself: the batch
+  // window never sees it, the operator sees why and the entry stays to be
+  // corrected.
   WhenPaymentWindowOpens([this](TPaymentFrm& w) {
     ChoosePayer(w, kYuan);
     Enter(w, {"6222000011112222", "启明科技", "0.00", "货款"});
@@ -336,9 +337,9 @@ TEST_F(PayBatchEntryTest, ARowTheBatchWindowRefusesStaysInTheSinglePaymentWindow
   batch_.btnAdd.Click();
   EXPECT_EQ(Column("TRSAMT"), std::vector<std::string>{"10.00"});
   ASSERT_FALSE(Messages().empty());
-  EXPECT_NE(Messages()[0].find("0.00"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(Messages()[0], "BLBTP02  ;金额");
 
-  // A change the batch window refuses keeps the change window open.
+  // A change to zero keeps the change window open, the row as it was.
   WhenPaymentWindowOpens([this](TPaymentFrm& w) {
     w.medPTOTRSAMT.SetText("0.00");
     w.btnAdd.Click();

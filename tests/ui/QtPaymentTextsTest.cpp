@@ -3,6 +3,7 @@
 // its title.
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,7 +63,7 @@ class QtPaymentTextsTest : public DemoServerTest {
 TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
   struct Case {
     const char* name;
-    std::function<std::unique_ptr<TBaseTemplateFrm>()> make;
+    std::function<std::unique_ptr<TTemplateFrm>()> make;
   } cases[] = {
       {"single payment", [] { return std::make_unique<TPaymentFrm>(); }},
       {"batch payment", [] { return std::make_unique<TPayBatchFrm>(); }},
@@ -70,8 +71,10 @@ TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<TBaseTemplateFrm> window = c.make();
+    std::unique_ptr<TTemplateFrm> window = c.make();
     window->Show();
+    // What the business initialisation sets counts too.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Initialized(); }, 10000));
     EXPECT_EQ(ChineseTexts(*window), std::vector<std::string>());
     window->Close();
   }
@@ -80,6 +83,7 @@ TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
 TEST_F(QtPaymentTextsTest, AColumnIsNeverNarrowerThanItsTitle) {
   TPayBatchFrm window;
   window.Show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.Initialized(); }, 10000));
   TQtFormView* view = windows_->ViewOf(window);
   ASSERT_NE(view, nullptr);
   auto* table = dynamic_cast<QTableView*>(view->WidgetOf(QStringLiteral("lvResult")));
