@@ -30,7 +30,7 @@ void TQLMoneyEdit::Changed() { UpdateMoneyCaption(false); }
 
 bool TQLMoneyEdit::CheckValue(const QLString& value, QLString& code) const {
   if (!TQLEdit::CheckValue(value, code)) return false;
-  if (zeroAllowed_ || value.find_first_not_of("-0.") != std::string::npos) return true;
+  if (zeroAllowed_ || !IsZeroAmount(value)) return true;
   code = "BLPUB03";
   return false;
 }

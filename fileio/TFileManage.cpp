@@ -149,10 +149,11 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
             any = any || columnOf.back() >= 0;
           }
           if (!any) Raise("BLFMG09", "首行没有格式" + formatName + "的列名");
+          const QLString line = QLString::FromInt(FirstRecordLine(text));
           for (size_t c = 0; c < fields.size(); ++c) {
             if (columnOf[c] >= 0 || fields[c].Trim().empty()) continue;
             if (!ignored.empty()) ignored += "，";
-            ignored += "第" + QLString::FromInt(FirstRecordLine(text)) + "行第" +
+            ignored += "第" + line + "行第" +
                        QLString::FromInt(static_cast<long long>(c + 1)) + "列“" + fields[c].Trim() + "”";
           }
           headingRead = true;

@@ -98,9 +98,11 @@ bool CheckAmount(const QLString& s, QLString& code) {
   if (!IsCurrency(s)) return Fail(code, "BLPUB03");
   // A minus on a zero amount means nothing, yet would travel as the negative
   // zero "00000000000000}": whoever typed "-0.00" meant another amount.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) return Fail(code, "BLPUB03");
+  if (s[0] == '-' && IsZeroAmount(s)) return Fail(code, "BLPUB03");
   return true;
 }
+
+bool IsZeroAmount(const QLString& amount) { return amount.find_first_not_of("-0.") == std::string::npos; }
 
 bool CheckInterestRate(const QLString& s, QLString& code) {
   std::string_view v(s);

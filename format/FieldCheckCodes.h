@@ -30,6 +30,8 @@ bool CheckDate(const QLString& s, QLString& code);
 bool CheckTime(const QLString& s, QLString& code);
 // As IsCurrency, and a zero amount carries no minus sign. "BLPUB03".
 bool CheckAmount(const QLString& s, QLString& code);
+// Whether an amount that passed IsCurrency is zero ("0", "-0.00", "000.0").
+bool IsZeroAmount(const QLString& amount);
 // Optional leading "-", at most 4 integer and 7 decimal digits, at least one
 // digit. "BLPUB17".
 bool CheckInterestRate(const QLString& s, QLString& code);

@@ -271,14 +271,19 @@ class TCounterApp {
       std::cerr << "kvcounter: --set: the window has no control " << name << "\n";
       return;
     }
-    const QLString gbk = Utf8ToGbk(text);
+    // In the operator's code page, as everything the module holds.
+    QLString value;
+    if (!FromQt(QString::fromStdString(text), value)) {
+      std::cerr << "kvcounter: --set: " << name << ": the text holds characters the module cannot hold\n";
+      return;
+    }
     if (auto* edit = dynamic_cast<TQLEdit*>(control)) {
       edit->Enter();
       edit->SelectAll();
-      edit->Type(gbk);
+      edit->Type(value);
       edit->Exit();
     } else if (auto* combo = dynamic_cast<TQLComboBox*>(control)) {
-      if (!combo->SelectKey(gbk)) combo->SetText(gbk);
+      if (!combo->SelectKey(value)) combo->SetText(value);
     } else {
       std::cerr << "kvcounter: --set: " << name << " takes no text\n";
     }

@@ -32,7 +32,7 @@ constexpr uint64_t kPumpMs = 100;
 [[noreturn]] void Fail(const std::string& what) { throw TScriptFailure{what}; }
 
 // A script's text as the module holds it: in the operator's code page.
-QLString Gbk(const std::string& utf8) {
+QLString ModuleText(const std::string& utf8) {
   std::string out, error;
   if (!ConvertCodePage(utf8, CodePage::Utf8, OperatorCodePage(), out, error))
     Fail("\"" + utf8 + "\" is no text the module can hold (" + error + ")");
@@ -164,7 +164,7 @@ TWindowModel& TScriptRunner::TopWindow() {
 
 TQLControl& TScriptRunner::Control(const std::string& name) {
   TWindowModel& window = TopWindow();
-  TQLControl* control = FindWindowControl(window, Gbk(name));
+  TQLControl* control = FindWindowControl(window, ModuleText(name));
   if (control == nullptr) Fail("the window " + OutputText(window.ClassName()) + " has no control " + name);
   return *control;
 }
@@ -202,7 +202,7 @@ void TScriptRunner::Execute(const TScriptCommand& command) {
     case TScriptVerb::Check: DoCheck(command, true); break;
     case TScriptVerb::Uncheck: DoCheck(command, false); break;
     case TScriptVerb::Answer: DoAnswer(command); break;
-    case TScriptVerb::File: files_.push_back(Gbk(command.Args[0])); break;
+    case TScriptVerb::File: files_.push_back(ModuleText(command.Args[0])); break;
     case TScriptVerb::Expect: DoExpect(command); break;
     case TScriptVerb::Dump: DoDump(command); break;
     case TScriptVerb::Login: DoLogin(command); break;
@@ -219,7 +219,7 @@ void TScriptRunner::DoOpen(const TScriptCommand& command) {
 }
 
 void TScriptRunner::DoWindow(const TScriptCommand& command) {
-  const QLString className = Gbk(command.Args[0]);
+  const QLString className = ModuleText(command.Args[0]);
   std::vector<TWindowModel*> open = system_.Stack();
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     if ((*it)->ClassName() == className) {
@@ -240,7 +240,7 @@ void TScriptRunner::DoWindow(const TScriptCommand& command) {
 void TScriptRunner::DoSet(const TScriptCommand& command) {
   TQLControl& control = Control(command.Args[0]);
   RequireUsable(control);
-  const QLString text = Gbk(command.Args[1]);
+  const QLString text = ModuleText(command.Args[1]);
   if (auto* edit = dynamic_cast<TQLEdit*>(&control)) {
     if (edit->ReadOnly()) Fail(Name(control) + " is read-only");
     // As the operator types over the whole text: each key through the
@@ -276,7 +276,7 @@ void TScriptRunner::DoSet(const TScriptCommand& command) {
 void TScriptRunner::DoSelect(const TScriptCommand& command) {
   TQLControl& control = Control(command.Args[0]);
   RequireUsable(control);
-  const QLString key = Gbk(command.Args[1]);
+  const QLString key = ModuleText(command.Args[1]);
   if (auto* combo = dynamic_cast<TQLComboBox*>(&control)) {
     if (!combo->SelectKey(key)) Fail(Name(control) + " has no item of code " + command.Args[1]);
   } else if (auto* list = dynamic_cast<TQLListView*>(&control)) {
@@ -416,8 +416,8 @@ void TScriptRunner::DumpControl(TQLControl& control) {
 }
 
 void TScriptRunner::DoLogin(const TScriptCommand& command) {
-  const QLString user = Gbk(command.Args[0]);
-  const QLString password = command.Args.size() > 1 ? Gbk(command.Args[1]) : QLString();
+  const QLString user = ModuleText(command.Args[0]);
+  const QLString password = command.Args.size() > 1 ? ModuleText(command.Args[1]) : QLString();
   try {
     host_.Login(user, password);
   } catch (const TCounterSessionError& e) {
