@@ -14,7 +14,9 @@
  *     FIELD=REFNBR ;CAPTION=业务参考号 ;WIDTH=20
  * `SHEET` names the sheet that holds the rows; `FIELD` is the record key of
  * the column, `CAPTION` the text of its heading, `WIDTH` its width in
- * characters. The library knows the layouts of its own formats; SetFormat
+ * characters, `TYPE=AMOUNT` marks a column of amounts (written to .xls and
+ * .xlsx as numbers shown with two decimals; other cells are text, so that
+ * account numbers and codes keep their leading zeros). The library knows the layouts of its own formats; SetFormat
  * replaces one (the installation's "FILEMANAGE.INI" definitions) or adds a
  * new one.
  *

@@ -252,8 +252,9 @@ const TCryptWrapper& TFileManage::Crypt() const {
 }
 
 // An installation may list a layout's columns in one record ("COLUMNS=A,B"),
-// each caption in a record of its own ("A=caption"), instead of one FIELD
-// record per column; the library reads only the latter.
+// each caption in a record of its own ("A=caption") and its amount columns
+// in one more ("AMOUNTS=B"), instead of one FIELD record per column; the
+// library reads only the latter.
 static QLPropertyVector InstalledLayout(const QLPropertyVector& records) {
   QLString list;
   QLProperty values;
@@ -263,6 +264,8 @@ static QLPropertyVector InstalledLayout(const QLPropertyVector& records) {
       if (QLString(key).Trim() == "COLUMNS") list = value;
     }
   if (list.Trim().empty()) return records;
+  QLString amounts = "," + values.GetValue("AMOUNTS") + ",";
+  amounts.erase(std::remove(amounts.begin(), amounts.end(), ' '), amounts.end());
   QLPropertyVector layout;
   if (!values.GetValue("SHEET").Trim().empty()) layout.push_back(QLProperty{{"SHEET", values.GetValue("SHEET").Trim()}});
   size_t start = 0;
@@ -272,7 +275,9 @@ static QLPropertyVector InstalledLayout(const QLPropertyVector& records) {
     const QLString field = QLString(list.substr(start, end - start)).Trim();
     if (!field.empty()) {
       const QLString caption = values.GetValue(field).Trim();
-      layout.push_back(QLProperty{{"FIELD", field}, {"CAPTION", caption.empty() ? field : caption}});
+      QLProperty column{{"FIELD", field}, {"CAPTION", caption.empty() ? field : caption}};
+      if (amounts.find("," + field + ",") != QLString::npos) column["TYPE"] = "AMOUNT";
+      layout.push_back(std::move(column));
     }
     start = end + 1;
   }

@@ -13,6 +13,11 @@ struct TSheet {
   bool Hidden = false;
   // Column widths in characters; a missing or 0 width keeps the default.
   std::vector<double> ColumnWidths;
+  // Columns of amounts (a missing entry is false): a cell there that is a
+  // plain amount (AmountCellValue) is written as a number shown with two
+  // decimals, so that a spreadsheet can add them up; every other cell,
+  // account numbers and codes included, stays text.
+  std::vector<bool> AmountColumns;
   // Rows from the top; a row lists its cells from column A, and a shorter
   // row simply has empty cells after its last one.
   std::vector<std::vector<std::string>> Rows;
@@ -21,6 +26,12 @@ struct TSheet {
 struct TWorkbook {
   std::vector<TSheet> Sheets;
 };
+
+// The value of an amount cell's text: an optional "-", digits, and at most
+// two decimals after a ".", at most 15 significant digits in all (what a
+// double holds exactly enough to give the same text back). False for
+// anything else, which is then written as text.
+bool AmountCellValue(const std::string& text, double& value);
 
 // Limits shared by the readers and writers: the 97-2003 format's own
 // sizes, which are also far beyond any batch file.

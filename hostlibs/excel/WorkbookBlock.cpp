@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr std::string_view kMagic("QLWB\x01", 5);
+constexpr std::string_view kMagic("QLWB", 4);
+// Version 2 added the amount columns; a version 1 block has none.
+constexpr uint8_t kVersion = 2;
 
 void PutU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -68,6 +70,7 @@ class TReader {
 
 std::string EncodeWorkbook(const TWorkbook& book) {
   std::string out(kMagic);
+  out.push_back(static_cast<char>(kVersion));
   PutU32(out, static_cast<uint32_t>(book.Sheets.size()));
   for (const TSheet& sheet : book.Sheets) {
     PutText(out, sheet.Name);
@@ -75,6 +78,8 @@ std::string EncodeWorkbook(const TWorkbook& book) {
     PutU32(out, static_cast<uint32_t>(sheet.ColumnWidths.size()));
     for (double w : sheet.ColumnWidths)
       PutU32(out, w > 0 && w < 1e6 ? static_cast<uint32_t>(std::lround(w * 100)) : 0);
+    PutU32(out, static_cast<uint32_t>(sheet.AmountColumns.size()));
+    for (bool amount : sheet.AmountColumns) out.push_back(amount ? 1 : 0);
     PutU32(out, static_cast<uint32_t>(sheet.Rows.size()));
     for (const auto& row : sheet.Rows) {
       PutU32(out, static_cast<uint32_t>(row.size()));
@@ -87,6 +92,8 @@ std::string EncodeWorkbook(const TWorkbook& book) {
 TWorkbook DecodeWorkbook(std::string_view block) {
   TReader in(block);
   if (in.Take(kMagic.size()) != kMagic) throw std::runtime_error("not a workbook block");
+  const uint8_t version = in.U8();
+  if (version < 1 || version > kVersion) throw std::runtime_error("not a workbook block");
   TWorkbook book;
   uint32_t sheets = in.Count(13);
   book.Sheets.resize(sheets);
@@ -96,6 +103,11 @@ TWorkbook DecodeWorkbook(std::string_view block) {
     uint32_t widths = in.Count(4);
     sheet.ColumnWidths.reserve(widths);
     for (uint32_t i = 0; i < widths; ++i) sheet.ColumnWidths.push_back(in.U32() / 100.0);
+    if (version >= 2) {
+      uint32_t amounts = in.Count(1);
+      sheet.AmountColumns.reserve(amounts);
+      for (uint32_t i = 0; i < amounts; ++i) sheet.AmountColumns.push_back(in.U8() != 0);
+    }
     uint32_t rows = in.Count(4);
     sheet.Rows.resize(rows);
     for (auto& row : sheet.Rows) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -30,6 +31,7 @@ enum : uint16_t {
   kColInfo = 0x007D,
   kDimensions = 0x0200,
   kLabelSst = 0x00FD,
+  kNumber = 0x0203,
   kWindow2 = 0x023E,
 };
 
@@ -38,8 +40,10 @@ enum : uint16_t {
 // characters a string always fits in two.
 constexpr size_t kMaxXlsCellChars = 4000;
 
-constexpr uint16_t kTextXf = 16;  // the cell format of every written cell
-constexpr uint16_t kFormatText = 49;  // the built-in number format "@"
+constexpr uint16_t kTextXf = 16;    // the cell format of every text cell
+constexpr uint16_t kAmountXf = 17;  // the cell format of amounts
+constexpr uint16_t kFormatText = 49;    // the built-in number format "@"
+constexpr uint16_t kFormatAmount = 2;   // the built-in number format "0.00"
 
 void Le16(std::string& s, uint16_t v) {
   s.push_back(static_cast<char>(v & 0xFF));
@@ -244,10 +248,13 @@ std::string BuildXls(const TWorkbook& book) {
   if (book.Sheets.empty()) throw std::runtime_error("a workbook needs a sheet");
   std::set<std::u16string> names;
   TSstBuilder sst;
-  // Cells of each sheet as (row, column, string index), in row order.
+  // Cells of each sheet as (row, column, string index or amount), in row
+  // order.
   struct TCell {
     uint16_t Row, Col;
     uint32_t Sst;
+    bool IsAmount;
+    double Amount;
   };
   std::vector<std::vector<TCell>> cells(book.Sheets.size());
   std::vector<size_t> columns(book.Sheets.size());
@@ -266,7 +273,11 @@ std::string BuildXls(const TWorkbook& book) {
         if (Utf16(row[c]).size() > kMaxXlsCellChars)
           throw std::runtime_error("cell " + std::to_string(c + 1) + " of row " + std::to_string(r + 1) + " of sheet \"" +
                                    sheet.Name + "\" is longer than 4000 characters, more than .xls files hold here");
-        cells[s].push_back({static_cast<uint16_t>(r), static_cast<uint16_t>(c), sst.Add(row[c])});
+        double amount = 0;
+        if (c < sheet.AmountColumns.size() && sheet.AmountColumns[c] && AmountCellValue(row[c], amount))
+          cells[s].push_back({static_cast<uint16_t>(r), static_cast<uint16_t>(c), 0, true, amount});
+        else
+          cells[s].push_back({static_cast<uint16_t>(r), static_cast<uint16_t>(c), sst.Add(row[c]), false, 0});
       }
     }
     columns[s] = std::min(columns[s], kMaxSheetColumns);
@@ -287,6 +298,7 @@ std::string BuildXls(const TWorkbook& book) {
   for (int i = 0; i < 15; ++i) Record(out, kXf, Xf(true, 0));
   Record(out, kXf, Xf(false, 0));
   Record(out, kXf, Xf(false, kFormatText));
+  Record(out, kXf, Xf(false, kFormatAmount));
   d.clear();
   Le16(d, 0x8000);  // built-in style on XF 0
   d.push_back(0);   // Normal
@@ -333,6 +345,15 @@ std::string BuildXls(const TWorkbook& book) {
       d.clear();
       Le16(d, cell.Row);
       Le16(d, cell.Col);
+      if (cell.IsAmount) {
+        Le16(d, kAmountXf);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &cell.Amount, sizeof bits);
+        Le32(d, static_cast<uint32_t>(bits));
+        Le32(d, static_cast<uint32_t>(bits >> 32));
+        Record(out, kNumber, d);
+        continue;
+      }
       Le16(d, kTextXf);
       Le32(d, cell.Sst);
       Record(out, kLabelSst, d);

@@ -42,6 +42,8 @@ void WriteXlsx(const std::string& path, const TWorkbook& book) {
   std::string failure;
   lxw_format* text = workbook_add_format(wb);
   format_set_num_format(text, "@");
+  lxw_format* amount = workbook_add_format(wb);
+  format_set_num_format(amount, "0.00");
   bool activated = false;
   for (const TSheet& sheet : book.Sheets) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.Name.empty() ? nullptr : sheet.Name.c_str());
@@ -68,8 +70,13 @@ void WriteXlsx(const std::string& path, const TWorkbook& book) {
           failure = "a cell of sheet \"" + sheet.Name + "\" is too long";
           break;
         }
-        lxw_error e = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                             EscapeLiteralEscapes(row[c]).c_str(), text);
+        const bool amountColumn = c < sheet.AmountColumns.size() && sheet.AmountColumns[c];
+        double value = 0;
+        lxw_error e = amountColumn && AmountCellValue(row[c], value)
+                          ? worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), value,
+                                                   amount)
+                          : worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                                   EscapeLiteralEscapes(row[c]).c_str(), text);
         if (e != LXW_NO_ERROR) {
           failure = std::string("cannot write a cell: ") + lxw_strerror(e);
           break;

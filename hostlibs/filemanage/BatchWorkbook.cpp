@@ -11,6 +11,17 @@ bool SameName(const std::string& a, const std::string& b) {
   return QLString(a).Trim().UpperCase() == QLString(b).Trim().UpperCase();
 }
 
+// A spreadsheet keeps an amount as a number, which reads back as its
+// shortest text ("1234.5", "12"): the amount's two decimals are put back.
+// Any other text is left as the operator wrote it, for the import's checks.
+std::string AmountText(const std::string& cell) {
+  double value = 0;
+  if (!AmountCellValue(cell, value)) return cell;
+  const size_t dot = cell.find('.');
+  if (dot == std::string::npos) return cell + ".00";
+  return cell.size() - dot == 2 ? cell + "0" : cell;
+}
+
 bool IsEmptyRow(const std::vector<std::string>& row) {
   for (const std::string& cell : row)
     if (!cell.empty()) return false;
@@ -27,6 +38,7 @@ TWorkbook BuildBatchWorkbook(const TFormatLayout& layout, const QLProperty& head
   for (const TFormatColumn& column : layout.Columns) {
     heading.push_back(column.Caption.empty() ? column.Field : column.Caption);
     data.ColumnWidths.push_back(column.Width);
+    data.AmountColumns.push_back(column.Amount);
   }
   data.Rows.reserve(records.size() + 1);
   data.Rows.push_back(std::move(heading));
@@ -106,7 +118,8 @@ void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLPro
     for (size_t c = 0; c < row.size() && c < columnOf.size(); ++c) {
       if (columnOf[c] < 0) continue;
       any = any || !row[c].empty();
-      record[layout.Columns[columnOf[c]].Field] = row[c];
+      const TFormatColumn& column = layout.Columns[columnOf[c]];
+      record[column.Field] = column.Amount ? AmountText(row[c]) : row[c];
     }
     if (any) read.push_back(std::move(record));
   }

@@ -20,7 +20,8 @@ TWorkbook BuildBatchWorkbook(const TFormatLayout& layout, const QLProperty& head
 // cells that match none are not read and are listed, with their cells, in
 // the header field KV_FM_IGNORED_HEADINGS. Every later row with some text in a
 // matched column becomes a record holding the matched columns; rows that
-// are empty there are skipped. The header record is read from the header
+// are empty there are skipped. An amount column's plain numbers get their
+// two decimals back ("12" -> "12.00"). The header record is read from the header
 // sheet (empty when there is none).
 //
 // Throws std::runtime_error when the workbook has no data sheet or its

@@ -40,6 +40,7 @@ QLString TFormatLayout::ToText() const {
     record["FIELD"] = c.Field;
     if (!c.Caption.empty()) record["CAPTION"] = c.Caption;
     if (c.Width > 0) record["WIDTH"] = WidthText(c.Width);
+    if (c.Amount) record["TYPE"] = "AMOUNT";
     records.push_back(record);
   }
   packet.SetSection(Name, records);
@@ -61,6 +62,7 @@ bool ParseFormatLayout(const QLString& name, const QLString& text, TFormatLayout
     column.Field = field;
     column.Caption = record.GetValue("CAPTION").Trim();
     column.Width = std::strtod(record.GetValue("WIDTH").c_str(), nullptr);
+    column.Amount = record.GetValue("TYPE").Trim().UpperCase() == "AMOUNT";
     parsed.Columns.push_back(column);
   }
   if (parsed.Columns.empty()) return false;

@@ -11,6 +11,7 @@ struct TFormatColumn {
   QLString Field;    // the record key
   QLString Caption;  // the column heading
   double Width = 0;  // in characters; 0 keeps the default
+  bool Amount = false;  // TYPE=AMOUNT: written as numbers in spreadsheets
 };
 
 // The column layout a format name selects (contracts/FileManageContract.h

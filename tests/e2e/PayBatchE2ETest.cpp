@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -269,6 +270,47 @@ TEST_F(PayBatchE2ETest, AnEncryptedExportReadsBackWithItsPasswordAndF5ShowsARows
   const int cancelled = run.FindPrefix("LIST lvResult ", detail);
   ASSERT_GE(cancelled, 0) << run.Tail();
   EXPECT_EQ(run.Lines[static_cast<size_t>(cancelled)].rfind("LIST lvResult 0 rows", 0), 0u) << run.Tail();
+}
+
+// The rows of a batch file as another program reads them (one line per row
+// of heading=value pairs; tests/e2e/fixtures/sheet_rows.py).
+std::string RowsAsReadElsewhere(const std::string& path) {
+  const std::string command =
+      "/usr/bin/python3 " + kvtest::SourcePath("tests/e2e/fixtures/sheet_rows.py") + " '" + path + "' 2>&1";
+  std::string output;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// Files an operator made in LibreOffice Calc from the window's template
+// (tests/e2e/fixtures/make-libreoffice-files.py): every column arrives, and
+// the window's export of the imported rows holds what the file held.
+TEST_F(PayBatchE2ETest, FilesLibreOfficeWroteFromTheTemplateImportWholeAndExportTheSame) {
+  for (const char* name : {"libreoffice-template-rows.xlsx", "libreoffice-template-rows.csv"}) {
+    SCOPED_TRACE(name);
+    const std::string source = kvtest::SourcePath(std::string("tests/e2e/fixtures/") + name);
+    const std::string again = Path(std::string("again-") + name);
+    TRun run = Run("open 2\n"
+                   "file " + source + "\n"
+                   "click btnFileInput\n"
+                   "dump lvResult\n"
+                   "file " + again + "\n"
+                   "click btnSave\n"
+                   "expect " + Utf8(u8"文件导出成功") + "\n");
+    ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+    EXPECT_GE(run.FindPrefix("LIST lvResult 2 rows: "), 0) << run.Tail();
+    const std::string original = RowsAsReadElsewhere(source);
+    ASSERT_NE(original.find(Utf8(u8"付款内部账号=9001000001;")), std::string::npos) << original;
+    EXPECT_EQ(RowsAsReadElsewhere(again), original);
+  }
+  // The spreadsheet's amounts are numbers a spreadsheet can add up.
+  EXPECT_NE(RowsAsReadElsewhere(Path("again-libreoffice-template-rows.xlsx")).find(Utf8(u8"金额=number:1234.50;")),
+            std::string::npos);
 }
 
 TEST_F(PayBatchE2ETest, ARowEnteredAndChangedThroughTheSinglePaymentWindowIsSubmitted) {

@@ -172,10 +172,11 @@ TEST_F(FileManageTest, ReadsTheFixturesOtherToolsWrote) {
     EXPECT_EQ(rows[0].GetValue("TRSAMT"), "1234.50");
     EXPECT_EQ(rows[0].GetValue("REVACC"), f.account);
     EXPECT_EQ(rows[0].GetValue("REVBNK"), "招商银行深圳分行");  // heading by field name
-    EXPECT_EQ(rows[1].GetValue("TRSAMT"), "99.9");
+    // Amounts stored as numbers get their two decimals back.
+    EXPECT_EQ(rows[1].GetValue("TRSAMT"), "99.90");
     EXPECT_EQ(rows[1].GetValue("TRSUSE"), "工资\n补发");
     EXPECT_EQ(rows[1].GetValue("REVACC"), "0755000123");
-    EXPECT_EQ(rows[2].GetValue("TRSAMT"), "1000000");
+    EXPECT_EQ(rows[2].GetValue("TRSAMT"), "1000000.00");
     EXPECT_EQ(rows[2].GetValue("REVACC"), "44050100000000000001");
     EXPECT_EQ(rows[2].GetValue("REVBNK"), "");
     EXPECT_EQ(rows[0].count("备注(不导入)"), 0u);  // a column the layout does not know
@@ -416,9 +417,9 @@ TEST_F(FileManageTest, TheInstallationsLayoutReplacesTheLibrarysOwn) {
   EXPECT_EQ(columns[0].Field, "REVACC");
 
   // The column-list form of FILEMANAGE.INI: a list of fields, each caption
-  // on a line of its own.
+  // on a line of its own, and the amount columns.
   host_.SetTable("SysProp::FileManage",
-                 "[PAYLIST]\r\nCOLUMNS=TRSAMT,REVACC\r\nTRSAMT=金额\r\nREVACC=收款人账号\r\n");
+                 "[PAYLIST]\r\nCOLUMNS=TRSAMT,REVACC\r\nAMOUNTS= TRSAMT\r\nTRSAMT=金额\r\nREVACC=收款人账号\r\n");
   files_.SaveFile(dir_ / "listed.xlsx", "PAYLIST", Payments(1));
   QLPropertyVector back;
   QLProperty header;
@@ -426,6 +427,10 @@ TEST_F(FileManageTest, TheInstallationsLayoutReplacesTheLibrarysOwn) {
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].GetValue("TRSAMT"), "1.50");
   EXPECT_EQ(back[0].GetValue("REVACC"), "6225880012345678901");
+  // The amount went in as a number (a number reads back as its shortest
+  // text), the account as text.
+  TWorkbook raw = ReadSpreadsheetGbk(dir_ / "listed.xlsx");
+  EXPECT_EQ(raw.Sheets[0].Rows[1], (std::vector<std::string>{"1.5", "6225880012345678901"}));
   columns = files_.Columns("PAYLIST");
   ASSERT_EQ(columns.size(), 2u);
   EXPECT_EQ(columns[1].Caption, "收款人账号");

@@ -3,8 +3,10 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "core/CodePage.h"
 #include "hostlibs/excel/Spreadsheet.h"
 #include "hostlibs/excel/WorkbookBlock.h"
 #include "hostlibs/excel/XlsReader.h"
@@ -264,6 +266,75 @@ TEST(Spreadsheet, NumbersReadAsTheShortestTextWithoutExponent) {
     SCOPED_TRACE(s.stored);
     EXPECT_EQ(NumericCellText(s.stored), s.read);
   }
+}
+
+// What an independent reader (openpyxl for .xlsx, xlrd for .xls; Debian's
+// python3 packages) sees in each cell of the first sheet's second column:
+// "number VALUE FORMAT" or "text VALUE", one line per row.
+std::string CellsAsOtherToolsSeeThem(const std::string& path) {
+  const std::string xlsx =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "for row in ws.iter_rows(min_col=2,max_col=2):\n"
+      " c=row[0]\n"
+      " print(('number %r %s'%(float(c.value),c.number_format)) if isinstance(c.value,(int,float)) else 'text '+str(c.value))\n";
+  const std::string xls =
+      "import xlrd,sys\n"
+      "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+      "ws=b.sheet_by_index(0)\n"
+      "for r in range(ws.nrows):\n"
+      " c=ws.cell(r,1)\n"
+      " print(('number %r %s'%(c.value,b.format_map[b.xf_list[c.xf_index].format_key].format_str)) if c.ctype==xlrd.XL_CELL_NUMBER else 'text '+str(c.value))\n";
+  const bool isXlsx = path.size() > 5 && path.substr(path.size() - 5) == ".xlsx";
+  const std::string script = path + ".py";
+  kvfile::WriteBytes(script, isXlsx ? xlsx : xls);
+  std::string output;
+  if (std::FILE* pipe = ::popen(("/usr/bin/python3 " + script + " " + path + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+TEST(Spreadsheet, AmountColumnsAreNumbersWithTwoDecimalsAndEverythingElseStaysText) {
+  TTempDir dir;
+  TWorkbook book;
+  TSheet data;
+  data.Name = "批量支付";
+  data.AmountColumns = {false, true};
+  // Only plain amounts become numbers: a grouped, a three-decimal, a
+  // too-long or a non-numeric text stays text as written.
+  data.Rows = {{"付款账号", "金额"},     {"0012345678901234", "1234.50"}, {"0755", "-0.05"},
+               {"1", "99999999999.99"}, {"2", "12"},                     {"3", "1,234.00"},
+               {"4", "1.234"},          {"5", "9999999999999999.99"},     {"6", "壹佰元"}};
+  book.Sheets.push_back(data);
+  const std::string expected =
+      "text 金额\n"
+      "number 1234.5 0.00\n"
+      "number -0.05 0.00\n"
+      "number 99999999999.99 0.00\n"
+      "number 12.0 0.00\n"
+      "text 1,234.00\n"
+      "text 1.234\n"
+      "text 9999999999999999.99\n"
+      "text 壹佰元\n";
+  for (const char* name : {"amounts.xlsx", "amounts.xls"}) {
+    SCOPED_TRACE(name);
+    WriteSpreadsheetGbk(dir / name, book);
+    EXPECT_EQ(std::string(Utf8ToGbk(CellsAsOtherToolsSeeThem(dir / name))), expected);
+    // Our own reader gives each amount back as the same value, the
+    // account number with its leading zeros.
+    TWorkbook back = ReadSpreadsheetGbk(dir / name);
+    ASSERT_EQ(back.Sheets[0].Rows.size(), data.Rows.size());
+    EXPECT_EQ(back.Sheets[0].Rows[1], (std::vector<std::string>{"0012345678901234", "1234.5"}));
+    EXPECT_EQ(back.Sheets[0].Rows[2][1], "-0.05");
+    EXPECT_EQ(back.Sheets[0].Rows[3][1], "99999999999.99");
+    EXPECT_EQ(back.Sheets[0].Rows[5][1], "1,234.00");
+  }
+  // The flags cross the library's entries with the workbook.
+  EXPECT_EQ(DecodeWorkbook(EncodeWorkbook(book)).Sheets[0].AmountColumns, data.AmountColumns);
 }
 
 TEST(Spreadsheet, WorkbookBlockRefusesDamage) {
