@@ -508,7 +508,7 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     // The page's readable text, one line each, so a script reads what the
     // operator reads.
     std::vector<std::string> lines;
-    std::string text = OutputText(page->Text());
+    std::string text = ModuleOutputText(page->Text());
     size_t at = 0;
     while (at < text.size()) {
       size_t end = text.find("\r\n", at);

@@ -143,4 +143,41 @@ TEST_F(PaymentE2ETest, EachLanguageReadsThePayersBalanceWithItsCurrencySign) {
   }
 }
 
+// The rules beside the fields and the help page are written in the
+// operator's language too, not only the labels.
+TEST_F(PaymentE2ETest, TheRulesAndTheHelpPageSpeakTheOperatorsLanguage) {
+  const std::string script = (work_->Path() / "rules.kvs").string();
+  std::ofstream(script, std::ios::binary) << "open 1\ndump webPayInfo\nclick btnHelp\ndump webPage\nclick btnOK\n";
+  struct Case {
+    const char* language;
+    std::string rules;
+    std::string help;
+  } cases[] = {
+      {"zh_CN", Utf8(u8"LINE 填写规则"), Utf8(u8"LINE 支付经办说明")},
+      {"zh_TW", Utf8(u8"LINE 填寫規則"), Utf8(u8"LINE 支付經辦說明")},
+      {"en", "LINE Entry rules", "LINE How to enter a payment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    TRun run = Run(script, std::string("--language ") + c.language);
+    ASSERT_EQ(run.Status, 0) << run.Errors << run.Output();
+    const int rules = run.FindPrefix("HTML webPayInfo ");
+    const int help = run.FindPrefix("HTML webPage ");
+    ASSERT_GE(rules, 0) << run.Output();
+    ASSERT_GT(help, rules) << run.Output();
+    EXPECT_EQ(run.Lines[static_cast<size_t>(rules) + 1].rfind(c.rules, 0), 0u) << run.Output();
+    EXPECT_EQ(run.Lines[static_cast<size_t>(help) + 1].rfind(c.help, 0), 0u) << run.Output();
+    if (std::string(c.language) != "en") continue;
+    // Not one Chinese character of the pages' own in English (a Chinese
+    // character in UTF-8 starts with a byte from 0xE4 to 0xE9). The pay
+    // type's name comes from the installation's parameter table as it is.
+    for (int from : {rules, help}) {
+      for (size_t i = static_cast<size_t>(from) + 1; i < run.Lines.size() && run.Lines[i].rfind("LINE ", 0) == 0; ++i) {
+        const std::string own = run.Lines[i].substr(0, run.Lines[i].find("202-"));
+        EXPECT_EQ(own.find_first_of("\xE4\xE5\xE6\xE7\xE8\xE9"), std::string::npos) << run.Lines[i];
+      }
+    }
+  }
+}
+
 }  // namespace
