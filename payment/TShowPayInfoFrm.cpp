@@ -10,12 +10,16 @@ TShowPayInfoFrm::TShowPayInfoFrm(const QLString& payTypeName, const QLProperty& 
   Width = 460;
   Height = 320;
 
-  lblPayAcc.SetCaption("付款账号：" + record.GetValue("CLTACC"));
-  lblAmount.SetCaption("付款金额：" + AmountText(record));
-  lblRevNam.SetCaption("收款方户名：" + record.GetValue("REVNAM"));
-  lblRevBnk.SetCaption("收款方开户行：" + record.GetValue("REVBNK"));
-  lblRevAcc.SetCaption("收款方账号：" + record.GetValue("REVACC"));
-  lblUsage.SetCaption("用途：" + record.GetValue("TRSUSE"));
+  // Each label is its words in the operator's language, then the value as
+  // the operator entered it (not as a message parameter: a ";" in a payee's
+  // name must not cut it short).
+  auto line = [](const char* code, const QLString& value) { return MessageWords(code) + value; };
+  lblPayAcc.SetCaption(line("APSPI01", record.GetValue("CLTACC")));
+  lblAmount.SetCaption(line("APSPI02", AmountText(record)));
+  lblRevNam.SetCaption(line("APSPI03", record.GetValue("REVNAM")));
+  lblRevBnk.SetCaption(line("APSPI04", record.GetValue("REVBNK")));
+  lblRevAcc.SetCaption(line("APSPI05", record.GetValue("REVACC")));
+  lblUsage.SetCaption(line("APSPI06", record.GetValue("TRSUSE")));
 
   Root().Add(lblPrompt);
   for (TQLLabel* label : {&lblPayAcc, &lblAmount, &lblRevNam, &lblRevBnk, &lblRevAcc, &lblUsage}) pnlInfo.Add(*label);

@@ -12,6 +12,7 @@
 #include "core/SystemCodePage.h"
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
+#include "payment/TShowPayInfoFrm.h"
 #include "tests/ui/DemoServerFixture.h"
 #include "ui/qt/QtFormView.h"
 
@@ -68,6 +69,15 @@ TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
       {"single payment", [] { return std::make_unique<TPaymentFrm>(); }},
       {"batch payment", [] { return std::make_unique<TPayBatchFrm>(); }},
       {"batch payment, customer variant", [] { return std::make_unique<TPayBatchFrm_RIDI>(); }},
+      // Its labels are made from the payment: their words are English, the
+      // values as entered (a Hong Kong dollar payment, whose sign is ASCII).
+      {"payment confirmation",
+       [] {
+         QLProperty payment{{"CLTACC", "755912345610101"}, {"CCYNBR", "12"},        {"TRSAMT", "1234.50"},
+                            {"REVNAM", "Kowloon Trading"},  {"REVBNK", "HSBC HK"}, {"REVACC", "004123456789"},
+                            {"TRSUSE", "invoice 7"}};
+         return std::make_unique<TShowPayInfoFrm>("202", payment);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
