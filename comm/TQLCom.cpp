@@ -154,7 +154,7 @@ QLIniPlus TQLCom::Exchange(Entry entry, const QLString& transactionCode, QLStrin
                              &reply, &replyLength, error.get());
       break;
   }
-  if (!ok) throw TException(error.str());
+  if (!ok) throw TNoReply(error.str());
   QLString replyText = TakeBlock(reply, replyLength);
 
   if (big5) {
@@ -196,6 +196,22 @@ QLIniPlus TQLCom::ProcessResult(const QLString& transactionCode, const QLString&
 
 QLIniPlus TQLCom::CommString(const QLString& transactionCode, QLIniPlus requestPacket, int mode) const {
   return ExchangePacket(Entry::CommString, transactionCode, requestPacket, mode);
+}
+
+QLIniPlus TQLCom::CommString(const QLString& transactionCode, QLIniPlus requestPacket, int mode,
+                             const QLString& requestId) const {
+  // The id holds for this thread's next exchange, which follows at once.
+  if (requestId.empty() ||
+      requestExt_(true, kQLComExtNextRequestId, requestId.c_str(), "", "", "", "", "", 0, nullptr, nullptr) != 0)
+    throw TException("the request id \"" + requestId + "\" is not one the communication library takes");
+  try {
+    return ExchangePacket(Entry::CommString, transactionCode, requestPacket, mode);
+  } catch (...) {
+    // Stopped before the library took it: the id must not ride on the
+    // thread's next, unrelated exchange.
+    requestExt_(true, kQLComExtNextRequestId, "", "", "", "", "", "", 0, nullptr, nullptr);
+    throw;
+  }
 }
 
 QLIniPlus TQLCom::CommString(const QLString& transactionCode, QLString& requestText, int mode) const {

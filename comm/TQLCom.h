@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "contracts/QLComContract.h"
+#include "core/TException.h"
 #include "core/QLIniPlus.h"
 #include "core/QLString.h"
 
@@ -15,6 +16,14 @@ struct TQLComHooks {
   std::function<QLString(const QLString& key)> Property;
   // The local time used by the error-packet log.
   std::function<std::time_t()> Clock;
+};
+
+// The failure of an exchange that got no reply at all (the library could
+// not reach the server, or the reply never came): a submission may or may
+// not have been done. A TException like every other for whoever shows it.
+class TNoReply : public TException {
+ public:
+  using TException::TException;
 };
 
 // The module's one communication object: it stamps each request with the
@@ -43,6 +52,11 @@ class TQLCom {
   // The exchange of every business window: the caller's packet is copied,
   // stamped and sent; the whole reply packet comes back.
   QLIniPlus CommString(const QLString& transactionCode, QLIniPlus requestPacket, int mode) const;
+  // The same, sent under `requestId` (8 to 64 letters, digits or "-"), so
+  // that a resend of a submission whose outcome stayed unknown gets the
+  // first outcome from the server. Raises TNoReply when no reply came.
+  QLIniPlus CommString(const QLString& transactionCode, QLIniPlus requestPacket, int mode,
+                       const QLString& requestId) const;
   // The same for a request already in its text form, which is not stamped;
   // under Big5 the text is converted to GB in place.
   QLIniPlus CommString(const QLString& transactionCode, QLString& requestText, int mode) const;

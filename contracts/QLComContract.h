@@ -74,7 +74,14 @@ typedef bool(QL_STDCALL* QLComCommCheckUserFn)(const char* firstText, const char
                                                 int* replyLength, char* errorText);
 // 14
 typedef bool(QL_STDCALL* QLComInitThreadGlobalDataFn)(uint32_t value, char* errorText);
-// 15
+// 15. With `flag` false: a free-form request (text1 the method, text2 the
+// path, text6 the body). With `flag` true and `value`
+// kQLComExtNextRequestId: text1 is the request id of the calling thread's
+// next submission (ordinal 3), so that a submission whose outcome stayed
+// unknown goes again under its first id and the server answers it with
+// the first outcome; an empty text1 forgets it. Returns 0, or -1 for an id
+// that is not 8 to 64 letters, digits or "-".
+inline constexpr int kQLComExtNextRequestId = 1;
 typedef int(QL_STDCALL* QLComRequestExtFn)(bool flag, int value, const char* text1, const char* text2,
                                             const char* text3, const char* text4, const char* text5,
                                             const char* text6, int text6Length, char** reply,

@@ -377,7 +377,7 @@ void TPayBatchFrm::Submit() {
   for (int i : keep) chosen.push_back(records[static_cast<size_t>(i)]);
   request.SetSection(kPayments, chosen);
 
-  const QLIniPlus reply = ModuleQLCom().CommString("APPAYSAV", request, kQLComExchangeMode);
+  const QLIniPlus reply = saveSubmission_.Send(ModuleQLCom(), "APPAYSAV", request);
   std::map<QLString, int> sentRows;
   for (const QLProperty& r : chosen) sentRows[r.GetValue("RECNUM")] = rowOfRecnum[r.GetValue("RECNUM")];
   ApplyResults(reply.GetSection("APPAYSAVZ"), sentRows);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "business/TTemplateFrm.h"
+#include "comm/OnceSubmission.h"
 #include "controls/Button.h"
 #include "controls/CheckBox.h"
 #include "controls/Container.h"
@@ -122,6 +123,9 @@ class TPayBatchFrm : public TTemplateFrm {
   int editRow_ = -1;
   bool bulk_ = false;
   QLString ignoredHeadings_;
+  // The batch's submission: submitted again after an unknown outcome, the
+  // unchanged rows go under their first request id.
+  TOnceSubmission saveSubmission_;
 };
 
 // The customer variant: the insurance fields (子业务类型, 立案日期, 支付对象,

@@ -7,6 +7,7 @@
 #include "business/ControlInfo.h"
 #include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
+#include "comm/OnceSubmission.h"
 #include "controls/Button.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
@@ -227,4 +228,7 @@ class TPaymentFrm : public TTemplateFrm {
   void (TPaymentFrm::*pendingExit_)() = nullptr;  // a look-up waiting for the focus to land
   int exitTimer_ = 0;
   std::unique_ptr<TPayeeLookup> payeeLookup_;
+  // The payment's submission: pressed again after an unknown outcome, the
+  // unchanged payment goes under its first request id.
+  TOnceSubmission saveSubmission_;
 };

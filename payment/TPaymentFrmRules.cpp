@@ -306,7 +306,7 @@ bool TPaymentFrm::SendToServer(const QLProperty& entered) {
 
     for (;;) {
       const TPaymentAnswer answer =
-          ReadPaymentAnswer(ModuleQLCom().CommString("APPAYSAV", PaymentPacket(record, useCode), kQLComExchangeMode));
+          ReadPaymentAnswer(saveSubmission_.Send(ModuleQLCom(), "APPAYSAV", PaymentPacket(record, useCode)));
       if (answer.Stored()) {
         ShowInfoText("APPUB38  ;" + answer.BusNbr);
         return true;

@@ -58,8 +58,20 @@ bool PutBlock(const std::string& text, char** block, int* length, char* errorTex
   return false;
 }
 
+// The id the caller chose for this thread's next submission; empty: a new one.
+thread_local std::string nextRequestId;
+
+bool ValidRequestId(std::string_view id) {
+  if (id.size() < 8 || id.size() > 64) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return false;
+  return true;
+}
+
 bool Exchange(TreasuryClient::Kind kind, const char* transactionCode, const char* request, char** reply,
               int* replyLength, char* errorText) {
+  std::string requestId;
+  requestId.swap(nextRequestId);
   if (reply) *reply = nullptr;
   if (replyLength) *replyLength = 0;
   if (transactionCode == nullptr || request == nullptr) {
@@ -68,7 +80,7 @@ bool Exchange(TreasuryClient::Kind kind, const char* transactionCode, const char
   }
   std::string answer, error;
   Observe(kQLComObserveSend, transactionCode, std::string());
-  if (!LibraryClient().Exchange(kind, transactionCode, request, answer, error)) {
+  if (!LibraryClient().Exchange(kind, transactionCode, request, answer, error, requestId)) {
     Observe(kQLComObserveFailure, transactionCode, error);
     PutError(errorText, error);
     return false;
@@ -161,11 +173,16 @@ static bool QL_STDCALL InitThreadGlobalData(uint32_t /*value*/, char* /*errorTex
 
 // text1: "GET" or "POST"; text2: the path; text6 with its length: the body.
 // Returns the HTTP status, or -1 with the error text as the reply.
-static int QL_STDCALL RequestExt(bool /*flag*/, int /*value*/, const char* text1, const char* text2,
+static int QL_STDCALL RequestExt(bool flag, int value, const char* text1, const char* text2,
                           const char* /*text3*/, const char* /*text4*/, const char* /*text5*/, const char* text6,
                           int text6Length, char** reply, int* replyLength) {
   if (reply) *reply = nullptr;
   if (replyLength) *replyLength = 0;
+  if (flag) {
+    if (value != kQLComExtNextRequestId || text1 == nullptr || (*text1 != '\0' && !ValidRequestId(text1))) return -1;
+    nextRequestId = text1;
+    return 0;
+  }
   std::string body;
   std::string_view sent = (text6 && text6Length > 0) ? std::string_view(text6, text6Length) : std::string_view();
   int status = LibraryClient().Raw(text1 ? text1 : "", text2 ? text2 : "", sent, body);

@@ -169,15 +169,17 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
                 std::to_string(s.connectTimeoutMs) + " ms.";
         break;
       case httplib::Error::Read:
-        // A read that ran out its time is a silent server; anything shorter
-        // is a dropped connection, worth one more try with the same id.
+        // A read that ran out its time is a slow or silent server, anything
+        // shorter a dropped connection: either way the request may have been
+        // done, so it goes again under the same id, and the server answers
+        // with the first outcome (waiting for it while it is still at work).
         if (elapsed.count() * 10 >= static_cast<long long>(s.readTimeoutMs) * 9) {
           error = "The treasury server " + base + " did not answer " + what + " within " +
                   std::to_string(s.readTimeoutMs) + " ms.";
         } else {
           error = "The treasury server " + base + " closed the connection before answering " + what + ".";
-          retry = true;
         }
+        retry = true;
         break;
       case httplib::Error::Write:
         error = "The connection to the treasury server " + base + " broke while sending " + what + ".";
@@ -213,7 +215,7 @@ bool TreasuryClient::Send(const CommSettings& s, const std::string& method, cons
 }
 
 bool TreasuryClient::Exchange(Kind kind, std::string_view transaction, std::string_view request,
-                              std::string& reply, std::string& error) {
+                              std::string& reply, std::string& error, const std::string& requestId) {
   if (!ValidTransaction(transaction)) {
     error = "Invalid transaction code \"" + std::string(transaction.substr(0, 40)) + "\".";
     return false;
@@ -226,7 +228,8 @@ bool TreasuryClient::Exchange(Kind kind, std::string_view transaction, std::stri
 
   const std::string code(transaction);
   Answer answer;
-  bool sent = Send(settings, "POST", "/tx/" + code, request, token, NewRequestId(), code, answer, error);
+  bool sent = Send(settings, "POST", "/tx/" + code, request, token, requestId.empty() ? NewRequestId() : requestId,
+                   code, answer, error);
   if (kind == Kind::Logoff) {
     // The operator leaves whether or not the server heard it.
     std::lock_guard<std::mutex> lock(mutex_);

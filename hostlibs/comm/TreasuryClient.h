@@ -17,9 +17,10 @@ class Client;
 // The communication library's client of the treasury server:
 //   POST /tx/<TRANSACTION>, body the request packet's XML form (GBK),
 //   "Authorization: Bearer <token>" once logged in,
-//   "X-KV-Request-Id: <id>", one fresh random id per submission, repeated
-//   unchanged when the client itself sends the submission again after a
-//   lost connection, so that the server answers a retry with the stored
+//   "X-KV-Request-Id: <id>", one fresh random id per submission (or the one
+//   the caller gives for a resend), repeated unchanged when the client
+//   itself sends the submission again after a lost connection or a read
+//   that timed out, so that the server answers a retry with the stored
 //   reply instead of doing the business twice.
 // The login's reply carries the session token in "SYUSRLGNZ" `SSNTKN`; the
 // client keeps it until the logoff, Release or a new login.
@@ -47,8 +48,10 @@ class TreasuryClient {
   // One submission. True with the server's reply body in `reply` when the
   // server answered with a packet (whatever its result code) or with status
   // 200; false with a text for the operator in `error` otherwise.
+  // `requestId` is the id to send the submission under (a resend of one
+  // whose outcome stayed unknown); empty for a fresh one.
   bool Exchange(Kind kind, std::string_view transaction, std::string_view request, std::string& reply,
-                std::string& error);
+                std::string& error, const std::string& requestId = std::string());
 
   // A free-form request to the same server with the session token:
   // `method` GET or POST, `path` starting with "/". Returns the HTTP status,

@@ -60,6 +60,7 @@ bool Exchange(int ordinal, const char* code, const char* request, int mode, char
   call.code = code;
   call.request = request;
   call.mode = mode;
+  call.requestId.swap(S().nextRequestId);
   S().calls.push_back(call);
   return Answer(reply, replyLength, errorText);
 }
@@ -136,8 +137,15 @@ bool InitThreadGlobalData(uint32_t value, char* errorText) {
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
-int RequestExt(bool, int value, const char* t1, const char* t2, const char*, const char*, const char*,
+int RequestExt(bool flag, int value, const char* t1, const char* t2, const char*, const char*, const char*,
                const char* t6, int t6Length, char** reply, int* replyLength) {
+  if (flag) {
+    // The request id of the next submission: kept, like the library, for
+    // the next exchange, which records it; no answer is taken for it.
+    if (value != kQLComExtNextRequestId) return -1;
+    S().nextRequestId = t1;
+    return 0;
+  }
   S().calls.push_back(Call(kQLComRequestExt, t1, std::string(t6, t6Length), t2, "", 0,
                                   static_cast<uint32_t>(value)));
   FakeComAnswer a = NextAnswer();

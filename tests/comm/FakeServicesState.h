@@ -21,6 +21,7 @@ struct FakeComCall {
   std::string first, second;
   int mode = 0;
   uint32_t value = 0;
+  std::string requestId;  // the id a submission was given (RequestExt), if any
 };
 
 struct FakeComAnswer {
@@ -37,6 +38,7 @@ struct FakeServicesState {
   int liveBlocks = 0;                 // handed out and not yet given back
   std::string comInfo;
   std::string attachNumber;
+  std::string nextRequestId;  // given for the next exchange, not yet used
 
   // Resource library.
   int charset = 936;

@@ -288,6 +288,36 @@ TEST_F(PaymentFrmTest, ASavedPaymentShowsItsNumberAndKeepsThePayer) {
   window.Close();
 }
 
+// The reply to a saved payment never came: the operator is told the outcome
+// is unknown, the payment stays on screen, and pressing 经办 again sends it
+// under its first request id, which the server answers with the first
+// outcome rather than paying twice.
+TEST_F(PaymentFrmTest, APaymentWhoseOutcomeIsUnknownGoesAgainUnderItsFirstRequestId) {
+  TPaymentFrm window;
+  Open(window);
+  ChoosePayer(window);
+  EnterPayment(window);
+  Answer(Reply("0000000", Duplicate(false)));
+  fake_->answers.push_back(FakeComAnswer{false, "", "The treasury server did not answer APPAYSAV within 300 ms."});
+  window.btnAdd.Click();
+  EXPECT_EQ(Messages(), std::vector<std::string>{"APSUB01  ;The treasury server did not answer APPAYSAV within 300 ms."});
+  EXPECT_EQ(S(window.edPTOREVACC.Text()), "6222000011112222");
+
+  Answer(Reply("0000000", Duplicate(true)));
+  headless_->QueueAnswer(IDYES);  // the first one may well be stored: go on
+  Answer(Reply("0000000", Saved("0000000", "B0000002")));
+  AnswerClearing();
+  window.btnAdd.Click();
+  EXPECT_EQ(Messages().back(), "APPUB38  ;B0000002");
+  std::vector<std::string> saves;
+  for (const FakeComCall& call : fake_->calls)
+    if (call.code == "APPAYSAV") saves.push_back(call.requestId);
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_FALSE(saves[0].empty());
+  EXPECT_EQ(saves[1], saves[0]);
+  window.Close();
+}
+
 TEST_F(PaymentFrmTest, ClearReturnsToTheInitialStateOfTheMode) {
   TPaymentFrm window;
   Open(window);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "comm/OnceSubmission.h"
 #include "comm/TQLCom.h"
 #include "core/TException.h"
 #include "session/DLLWrapper.h"
@@ -79,6 +80,63 @@ TEST_F(CommLibraryServerTest, LoginExchangeAndLogoffAgainstTheTreasuryServer) {
 
   com.CommLogoff("SYUSRLGF", QLIniPlus(), 6);
   EXPECT_NE(RaisedBy([&] { com.CommString("CICLTINF", query, 6); }).find("SVSSN01"), std::string::npos);
+}
+
+// The server takes longer to store a payment than the library waits: the
+// operator learns that the outcome is unknown, and the unchanged payment
+// submitted again (as often as it takes) goes under its first id until the
+// server answers with the first outcome. One business is stored, not two.
+class CommLibrarySlowCommitTest : public kvtest::ServerTest {
+ protected:
+  kvt::ServerConfig Config() override {
+    kvt::ServerConfig config = ServerTest::Config();
+    config.debugRowDelayMicros = 600000;
+    return config;
+  }
+};
+
+TEST_F(CommLibrarySlowCommitTest, APaymentResentAfterAnUnknownOutcomeIsStoredOnce) {
+  ModuleOverLibrary module;
+  TQLCom& com = module.Com();
+  com.InitCom(nullptr, true, "URL=" + server_->Url() + " ;READ_TIMEOUT_MS=200 ;RETRIES=0");
+  QLIniPlus login;
+  login.SetValue("SYUSRLGNX", "USRNBR", "K100001", 0);
+  login.SetValue("SYUSRLGNX", "USRPWD", "demo123", 0);
+  com.CommLogin("SYUSRLGN", login, 6);
+
+  QLIniPlus payment;
+  payment.SetValue("SYCOMSRCX", "USECOD", "AP14", 0);
+  payment.FromString(
+      "[APPAYSAVX]\nRECNUM=1 ;CLTACC=755912345620101 ;ACTSEQ=1 ;TRSAMT=1200 ;REVACC=6222020200112233 ;"
+      "REVNAM=深圳市华南贸易有限公司 ;REVBNK=中国工商银行深圳福田支行 ;BNKTYP=ICB ;PAYTYP=1 ;TRSUSE=货款 ;"
+      "OPRMOD=2 ;TRASTY=0 ;BRDNBR=102584000123 ;INTDAT=2026-12-14 ;SAVFLG=Y\n");
+  payment.SetValue("SYCOMSRCX", "USECOD", "AP14", 0);
+
+  const auto businesses = [this](const kvt::Filter& filter) {
+    auto tx = store_->Begin(false);
+    return tx->Count(kvt::Table::Business, filter);
+  };
+  const int64_t before = businesses(kvt::Filter());
+
+  TOnceSubmission submission;
+  EXPECT_EQ(RaisedBy([&] { submission.Send(com, "APPAYSAV", payment); }).substr(0, 10), "APSUB01  ;");
+  const QLString firstId = submission.LastId();
+  QLIniPlus reply;
+  std::string last;
+  for (int attempt = 0; attempt < 100 && reply.GetRecordCount("APPAYSAVZ") <= 0; ++attempt) {
+    try {
+      reply = submission.Send(com, "APPAYSAV", payment);
+    } catch (const TException& e) {
+      last = e.Message;
+      ASSERT_EQ(e.Message.substr(0, 10), "APSUB01  ;") << e.Message;
+    }
+    EXPECT_EQ(submission.LastId(), firstId);
+  }
+  ASSERT_EQ(reply.GetValue("APPAYSAVZ", "ERRCOD"), "0000000") << last << "\n" << std::string(reply.ToXml());
+  const std::string busnbr = reply.GetValue("APPAYSAVZ", "BUSNBR");
+  EXPECT_FALSE(busnbr.empty());
+  EXPECT_EQ(businesses(kvt::Filter()), before + 1);
+  EXPECT_EQ(businesses(kvt::Filter().Eq("BUSNBR", busnbr)), 1);
 }
 
 // Connections stay open between exchanges; one the server has closed for

@@ -120,6 +120,38 @@ TEST_F(CommLibraryTest, ARetryRepeatsTheRequestIdAndANewSubmissionDoesNot) {
   EXPECT_EQ(ids.size(), 22u);
 }
 
+// A submission whose reply did not come in time may have been done: it goes
+// again under the same id, which the server answers with the first outcome.
+// The caller may name the id of its next submission (a resend after an
+// unknown outcome); that id serves that submission only.
+TEST_F(CommLibraryTest, ATimedOutSubmissionGoesAgainUnderItsIdAndTheCallerMayNameTheNextId) {
+  ScriptedHttpServer slow;
+  slow.Push({ScriptedHttpServer::Action::Silent});
+  slow.Reply(ReplyPacket("0000000"));
+  ASSERT_EQ(lib_.Init("URL=" + slow.Url() + " ;READ_TIMEOUT_MS=300 ;RETRIES=1"), "");
+  auto r = lib_.Send("APPAYSAV", "<a/>");
+  ASSERT_TRUE(r.ok) << r.error;
+  auto seen = slow.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].Header("x-kv-request-id"), seen[1].Header("x-kv-request-id"));
+
+  EXPECT_EQ(lib_.requestExt(true, kQLComExtNextRequestId, "resend-0001", "", "", "", "", "", 0, nullptr, nullptr), 0);
+  ASSERT_TRUE(lib_.Send("APPAYSAV", "<a/>").ok);
+  ASSERT_TRUE(lib_.Send("APPAYSAV", "<a/>").ok);
+  seen = slow.Requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2].Header("x-kv-request-id"), "resend-0001");
+  EXPECT_NE(seen[3].Header("x-kv-request-id"), "resend-0001");
+
+  // Only ids the server's header takes; an empty one forgets a given id.
+  for (const char* bad : {"short", "has blank 0001", "x\r\nX-Evil: 1", "semi;colon-0001"})
+    EXPECT_EQ(lib_.requestExt(true, kQLComExtNextRequestId, bad, "", "", "", "", "", 0, nullptr, nullptr), -1) << bad;
+  EXPECT_EQ(lib_.requestExt(true, kQLComExtNextRequestId, "forgotten-0001", "", "", "", "", "", 0, nullptr, nullptr), 0);
+  EXPECT_EQ(lib_.requestExt(true, kQLComExtNextRequestId, "", "", "", "", "", "", 0, nullptr, nullptr), 0);
+  ASSERT_TRUE(lib_.Send("APPAYSAV", "<a/>").ok);
+  EXPECT_NE(slow.Requests().back().Header("x-kv-request-id"), "forgotten-0001");
+}
+
 TEST_F(CommLibraryTest, FailuresGiveAClearTextAndNoReply) {
   struct Row {
     const char* label;
@@ -131,8 +163,8 @@ TEST_F(CommLibraryTest, FailuresGiveAClearTextAndNoReply) {
   } rows[] = {
       {"server down", {}, "URL=http://127.0.0.1:" + std::to_string(ClosedPort()), "APPAYSAV",
        "Cannot connect to the treasury server http://127.0.0.1:", 0},
-      {"server never answers", {{ScriptedHttpServer::Action::Silent}}, "READ_TIMEOUT_MS=300", "APPAYSAV",
-       "did not answer APPAYSAV within 300 ms.", 1},
+      {"server never answers", {{ScriptedHttpServer::Action::Silent}, {ScriptedHttpServer::Action::Silent}},
+       "READ_TIMEOUT_MS=300", "APPAYSAV", "did not answer APPAYSAV within 300 ms.", 2},
       {"connection dropped twice", {{ScriptedHttpServer::Action::Close}, {ScriptedHttpServer::Action::Close}}, "",
        "APPAYSAV", "closed the connection before answering APPAYSAV.", 2},
       {"no retry when switched off", {{ScriptedHttpServer::Action::Close}}, "RETRIES=0", "APPAYSAV",
