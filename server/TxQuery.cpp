@@ -94,9 +94,10 @@ Filter QueryCriteria(const TxContext& ctx) {
   // payment date (handed to the bank).
   const std::string dattyp = ctx.Required(kCriteria, "DATTYP");
   if (dattyp == "1") {
+    // The request date is the one the number begins with: the range of
+    // numbers alone answers it from the index.
     f.atLeast.emplace_back("BUSNBR", FirstNumberOf(begin));
     f.atMost.emplace_back("BUSNBR", LastNumberOf(end));
-    f.AtLeastIf("REQDAT", begin).AtMostIf("REQDAT", end);
   } else if (dattyp == "2") {
     f.AtLeastIf("CHKDAT", begin).AtMostIf("CHKDAT", end);
   } else if (dattyp == "3") {
@@ -396,7 +397,6 @@ void AccountSummary(TxContext& ctx) {
   f.Eq("CLTACC", account);
   f.atLeast.emplace_back("BUSNBR", FirstNumberOf(begin));
   f.atMost.emplace_back("BUSNBR", LastNumberOf(end));
-  f.AtLeastIf("REQDAT", begin).AtMostIf("REQDAT", end);
   struct Sum {
     int64_t cents = 0;
     int64_t count = 0;
