@@ -17,12 +17,16 @@
 #include <memory>
 #include <thread>  // the clocks; <chrono> itself holds a literal GBK cannot carry
 
+#include "bench/BenchClient.h"
 #include "core/QLIniPlus.h"
 #include "server/DemoSeed.h"
 #include "server/SqliteStore.h"
 #include "server/TreasuryServer.h"
 
 namespace {
+
+// The store holds UTF-8; ordinary literals of this source are GBK.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 constexpr int kDays = 60;
 constexpr int kPage = 100;
@@ -54,31 +58,7 @@ std::string DayOf(int d) {
   return days[static_cast<size_t>(d)];
 }
 
-class Client {
- public:
-  explicit Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(300, 0); }
-
-  QLIniPlus Send(const std::string& transaction, const QLIniPlus& request) {
-    httplib::Headers headers;
-    if (!token_.empty()) headers.emplace("Authorization", "Bearer " + token_);
-    auto res = http_.Post(("/tx/" + transaction).c_str(), headers, request.ToXml(), "text/xml");
-    QLIniPlus reply;
-    if (res && res->status == 200) reply.FromXml(res->body);
-    return reply;
-  }
-
-  bool Login(const std::string& usrnbr) {
-    QLIniPlus request;
-    request.SetValue("SYUSRLGNX", "USRNBR", usrnbr);
-    request.SetValue("SYUSRLGNX", "USRPWD", "demo123");
-    token_ = std::string(Send("SYUSRLGN", request).GetValue("SYUSRLGNZ", "SSNTKN"));
-    return !token_.empty();
-  }
-
- private:
-  httplib::Client http_;
-  std::string token_;
-};
+using kvbench::Client;
 
 class Harness {
  public:
@@ -134,7 +114,9 @@ class Harness {
                             {"K100", "4000021209200123456", "ICB", "K100001"}};
     const char* states[] = {"SUCCEEDED", "SUCCEEDED", "SUCCEEDED", "FAILED", "REFUSED",
                             "CANCELLED", "AWAITING",  "APPROVED",  "SENT",   "SUCCEEDED"};
-    const char* payees[] = {"深圳市华南贸易有限公司", "深圳鹏城建筑有限公司", "广州南沙港务有限公司", "王小明"};
+    const std::string payees[] = {Utf8(u8"深圳市华南贸易有限公司"), Utf8(u8"深圳鹏城建筑有限公司"),
+                                  Utf8(u8"广州南沙港务有限公司"), Utf8(u8"王小明")};
+    const std::string usage = Utf8(u8"货款"), bank = Utf8(u8"启明银行深圳分行");
     const int64_t total = Businesses();
     const auto start = std::chrono::steady_clock::now();
     int64_t done = 0;
@@ -149,8 +131,8 @@ class Harness {
         const Owner& o = owners[done % 5];
         const std::string state = states[(done / 5) % 10];
         kvt::Row fields;
-        fields["TRSUSE"] = "货款";
-        fields["REVBNK"] = "启明银行深圳分行";
+        fields["TRSUSE"] = usage;
+        fields["REVBNK"] = bank;
         fields["OPRMOD"] = "3";
         kvt::Row b;
         b["BUSNBR"] = busnbr;
@@ -168,7 +150,7 @@ class Harness {
         b["REVNAM"] = payees[done % 4];
         b["BNKTYP"] = o.bank;
         b["EXTTX2"] = "B" + std::to_string(done / 500);
-        b["TRSUSE"] = "货款";
+        b["TRSUSE"] = usage;
         b["OPRMOD"] = "3";
         b["IPUTYP"] = "0";
         b["STPCNT"] = "1";

@@ -82,4 +82,17 @@ Rows AttachmentInfo(StoreTransaction& store, const std::vector<std::string>& bus
   return out;
 }
 
+void AddBusinessPage(TxContext& ctx, const Rows& records, const std::vector<std::string>& busnbrs, bool more,
+                     const std::string& total) {
+  ctx.AddRows("APPAYINFZ", records);
+  ctx.AddRows("APATHINFY", AttachmentInfo(ctx.Store(), busnbrs));
+  if (more && !busnbrs.empty()) {
+    Row next;
+    next["CONPOS"] = busnbrs.back();
+    next["CONTOT"] = total;
+    next["TRSCOD"] = ctx.Transaction();
+    ctx.Reply().SetRecord("APCONTRSY", next, 0);
+  }
+}
+
 }  // namespace kvt

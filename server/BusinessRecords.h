@@ -49,4 +49,10 @@ Row VisibleBusiness(TxContext& ctx, const std::string& busnbr);
 // "APATHINFY" records (BUSNBR, ATHNBR, ATHNAM, ATHSIZ) of the businesses named.
 Rows AttachmentInfo(StoreTransaction& store, const std::vector<std::string>& busnbrs);
 
+// Adds one page of a business list: the records to "APPAYINFZ", the
+// attachments of their businesses to "APATHINFY" and, when `more` follow,
+// the continuation "APCONTRSY" whose CONPOS is the page's last number.
+void AddBusinessPage(TxContext& ctx, const Rows& records, const std::vector<std::string>& busnbrs, bool more,
+                     const std::string& total);
+
 }  // namespace kvt

@@ -129,15 +129,7 @@ void PendingQuery(TxContext& ctx) {
     records.push_back(std::move(r));
     numbers.push_back(b.GetValue("BUSNBR"));
   }
-  ctx.AddRows("APPAYINFZ", records);
-  ctx.AddRows("APATHINFY", AttachmentInfo(ctx.Store(), numbers));
-  if (more) {
-    Row next;
-    next["CONPOS"] = numbers.back();
-    next["CONTOT"] = total;
-    next["TRSCOD"] = ctx.Transaction();
-    ctx.Reply().SetRecord(kContinuation, next, 0);
-  }
+  AddBusinessPage(ctx, records, numbers, more, total);
 }
 
 // Workflow steps of group "APOPRSTP" for the actions of the log.

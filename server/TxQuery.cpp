@@ -217,15 +217,7 @@ void BusinessQuery(TxContext& ctx) {
     records.push_back(ListRecord(b, names));
     numbers.push_back(b.GetValue("BUSNBR"));
   }
-  ctx.AddRows("APPAYINFZ", records);
-  ctx.AddRows("APATHINFY", AttachmentInfo(ctx.Store(), numbers));
-  if (more) {
-    Row next;
-    next["CONPOS"] = numbers.back();
-    next["CONTOT"] = total;
-    next["TRSCOD"] = ctx.Transaction();
-    ctx.Reply().SetRecord(kContinuation, next, 0);
-  }
+  AddBusinessPage(ctx, records, numbers, more, total);
 }
 
 // "APOPTCAN": cancels a business that is not decided yet (entered, or
