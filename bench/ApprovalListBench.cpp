@@ -17,6 +17,7 @@
 #include <thread>  // the clocks; <chrono> itself holds a literal GBK cannot carry
 #include <unistd.h>
 
+#include "bench/BenchClient.h"
 #include "core/QLIniPlus.h"
 #include "server/DemoSeed.h"
 #include "server/SqliteStore.h"
@@ -28,31 +29,7 @@ constexpr int kBusinesses = 10000;
 constexpr int kChecked = 5000;
 constexpr int kBatch = 500;
 
-class Client {
- public:
-  explicit Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(300, 0); }
-
-  QLIniPlus Send(const std::string& transaction, const QLIniPlus& request) {
-    httplib::Headers headers;
-    if (!token_.empty()) headers.emplace("Authorization", "Bearer " + token_);
-    auto res = http_.Post(("/tx/" + transaction).c_str(), headers, request.ToXml(), "text/xml");
-    QLIniPlus reply;
-    if (res && res->status == 200) reply.FromXml(res->body);
-    return reply;
-  }
-
-  bool Login(const std::string& usrnbr) {
-    QLIniPlus request;
-    request.SetValue("SYUSRLGNX", "USRNBR", usrnbr);
-    request.SetValue("SYUSRLGNX", "USRPWD", "demo123");
-    token_ = std::string(Send("SYUSRLGN", request).GetValue("SYUSRLGNZ", "SSNTKN"));
-    return !token_.empty();
-  }
-
- private:
-  httplib::Client http_;
-  std::string token_;
-};
+using kvbench::Client;
 
 // One store filled once; a server per page size on it.
 class Harness {

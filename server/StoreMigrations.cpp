@@ -1,6 +1,10 @@
 #include "server/StoreMigrations.h"
 
 #include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "server/SqlText.h"
 
 namespace kvt {
 namespace {
@@ -134,6 +138,54 @@ CREATE TABLE direct_link_change (busref TEXT NOT NULL REFERENCES business(busnbr
 )sql",
 };
 
+// The value of `key` in a business's stored record (column `fields`,
+// "KEY=value" lines), trimmed; the empty text when the record has none.
+// Control characters are never kept in these values, so a backslash is the
+// only escape to undo.
+std::string StoredValueSql(const std::string& key) {
+  const std::string text = "(char(10) || fields)";
+  const std::string at = "instr(" + text + ", char(10) || '" + key + "=')";
+  const std::string rest = "substr(" + text + ", " + at + " + " + std::to_string(key.size() + 2) + ")";
+  return "CASE WHEN " + at + " > 0 THEN trim(replace(substr(" + rest + ", 1, instr(" + rest +
+         ", char(10)) - 1), '\\\\', '\\')) ELSE '' END";
+}
+
+// Version 6: the query's criteria kept as columns, filled for the businesses
+// already stored, and the indexes its pages read: a page of one customer's
+// businesses in number order is one range read (the number starts with the
+// request date), the approval and payment dates and a payer account's
+// businesses have indexes of their own.
+std::string QueryColumnsSql() {
+  std::string sql;
+  const char* keys[] = {"TRSUSE", "OPRMOD", "PAYTYP", "IPUTYP", "ERPCM2", "ERPCM3", "BUSTYP",
+                        "EXPFD1", "EXPFD2", "EXPFD3"};
+  for (const char* key : keys) sql += "ALTER TABLE business ADD COLUMN " + Lower(key) + " TEXT NOT NULL DEFAULT '';\n";
+  sql += "ALTER TABLE business ADD COLUMN paydat TEXT NOT NULL DEFAULT '';\n";
+  for (const char* key : keys) {
+    std::string value = StoredValueSql(key);
+    if (std::string_view(key) == "EXPFD1") value = "replace(" + value + ", '-', '')";
+    sql += "UPDATE business SET " + Lower(key) + " = " + value + " WHERE instr(fields, '" + key + "=') > 0;\n";
+  }
+  // Handed to the bank: the day of its first sending in the workflow log.
+  sql += "UPDATE business SET paydat = (SELECT min(evtdat) FROM business_event e WHERE e.busnbr = business.busnbr "
+         "AND e.action = 'SEND') WHERE bussta IN ('SENT', 'SUCCEEDED', 'FAILED') AND EXISTS (SELECT 1 FROM "
+         "business_event e WHERE e.busnbr = business.busnbr AND e.action = 'SEND');\n";
+  sql += R"sql(
+DROP INDEX business_cltnbr;
+CREATE INDEX business_client_number ON business(cltnbr, busnbr);
+CREATE INDEX business_client_checked ON business(cltnbr, chkdat);
+CREATE INDEX business_client_paid ON business(cltnbr, paydat);
+CREATE INDEX business_account_number ON business(cltacc, busnbr);
+)sql";
+  return sql;
+}
+
+// Migrations after the ACCESS count (which is migration 5).
+const std::vector<std::string>& LaterMigrations() {
+  static const std::vector<std::string> later = {QueryColumnsSql()};
+  return later;
+}
+
 
 // The tables whose changes the ACCESS count follows.
 constexpr const char* kAccessTables[] = {"operator", "customer", "operator_right"};
@@ -168,17 +220,20 @@ std::string ForPostgres(std::string sql) {
   };
   replace("INTEGER", "BIGINT");
   replace("BLOB", "BYTEA");
+  replace("char(10)", "chr(10)");
   return sql;
 }
 
 }  // namespace
 
-int LatestMigration() { return static_cast<int>(std::size(kMigrations)) + 1; }
+int LatestMigration() { return static_cast<int>(std::size(kMigrations) + 1 + LaterMigrations().size()); }
 
 std::string MigrationSql(int index, SqlDialect dialect) {
-  if (index == static_cast<int>(std::size(kMigrations))) return AccessCountSql(dialect);
-  if (dialect == SqlDialect::Sqlite) return kMigrations[index];
-  std::string sql = ForPostgres(kMigrations[index]);
+  const int access = static_cast<int>(std::size(kMigrations));
+  if (index == access) return AccessCountSql(dialect);
+  const std::string text = index < access ? kMigrations[index] : LaterMigrations()[index - access - 1];
+  if (dialect == SqlDialect::Sqlite) return text;
+  std::string sql = ForPostgres(text);
   // The generic queries look for text with instr(), as SQLite names it.
   if (index == 0)
     sql = "CREATE FUNCTION instr(text, text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT strpos($1, $2)';\n" + sql;

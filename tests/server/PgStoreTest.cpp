@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "server/Amount.h"
 #include "server/PgStore.h"
 #include "tests/server/PgTestServer.h"
 #include "tests/server/ServerTestSupport.h"
@@ -31,8 +32,9 @@ std::string NewDatabase() {
     ASSERT_TRUE(Postgres().Running()) << Postgres().Problem();                                        \
   } while (0)
 
-kvt::ServerConfig TestConfig() {
+kvt::ServerConfig TestConfig(int pageSize = 20) {
   kvt::ServerConfig config;
+  config.pageSize = pageSize;
   config.accountingDate = "20261214";
   config.passwordCost = kvt::PasswordCost::Minimal;
   config.accessLog = false;
@@ -41,7 +43,7 @@ kvt::ServerConfig TestConfig() {
 
 // One kvtreasury instance on the database `uri`.
 struct Instance {
-  explicit Instance(const std::string& uri) : store(uri, 9), server(store, TestConfig()) {
+  explicit Instance(const std::string& uri, int pageSize = 20) : store(uri, 9), server(store, TestConfig(pageSize)) {
     server.Bind(kvt::ListenOptions{});
     server.Start();
   }
@@ -201,6 +203,84 @@ TEST(PgStore, TwoInstancesOnOneDatabaseShareEverythingThatMustBeShared) {
   EXPECT_EQ(Errcod(onB.Send("SYPAMPRJ", query, t2)), "0000000");
   EXPECT_EQ(Errcod(onA.Send("SYUSRLGF", QLIniPlus(), t2)), "0000000");
   EXPECT_EQ(Errcod(onB.Send("SYPAMPRJ", query, t2)), "SVSSN01");
+}
+
+// The business query, the account summary and cancel on PostgreSQL, with
+// two instances: pages read on one instance hold what the other stored, and
+// a cancel on one racing an approval on the other has one outcome.
+TEST(PgStore, BusinessQueryAndCancelOnTwoInstances) {
+  KV_REQUIRE_POSTGRES();
+  const std::string uri = NewDatabase();
+  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
+  {
+    kvt::PgStore seed(uri, 1);
+    ASSERT_TRUE(kvt::LoadSeed(seed, DemoDir(), kvt::PasswordCost::Minimal));
+  }
+  Instance a(uri, 3), b(uri, 3);
+  TreasuryClientForTest ca(a.server.Port()), cb(b.server.Port());
+  const std::string maker = ca.Login("K100001"), approver = cb.Login("K100002"), member = ca.Login("K101001");
+  auto enter = [&](const std::string& token, const std::string& account, const std::string& amount) {
+    QLIniPlus reply = ca.Send("APPAYSAV",
+                              Packet("[SYCOMSRCX]\nUSECOD=AP14\n[APPAYSAVX]\nCLTACC=" + account +
+                                     " ;REVACC=6222020200112233 ;REVNAM=Pearl River Ltd ;EXTTX2=PGB-" + amount.substr(0, amount.find('.')) +
+                                     " ;TRSAMT=" + amount + "\n"),
+                              token);
+    EXPECT_EQ(reply.GetValue("APPAYSAVZ", "ERRCOD"), "0000000");
+    return std::string(reply.GetValue("APPAYSAVZ", "BUSNBR"));
+  };
+  std::vector<std::string> entered;
+  for (int i = 1; i <= 7; ++i) entered.push_back(enter(maker, "10290000123456789", std::to_string(i) + "0.00"));
+  entered.push_back(enter(member, "755912345710101", "80.00"));
+  auto query = [&](const std::string& criteria, const std::string& token) {
+    std::vector<std::string> seen;
+    QLIniPlus request = Packet("[APPAYQRYX]\nBEGDAT=20261214 ;ENDDAT=20261214 ;DATTYP=1 ;" + criteria + "\n");
+    for (int page = 0; page < 20; ++page) {
+      QLIniPlus reply = cb.Send("APPAYQR1", request, token);
+      EXPECT_EQ(Errcod(reply), "0000000") << reply.GetValue("SYCOMRETZ", "ERRDTL");
+      for (const QLProperty& r : reply.GetSection("APPAYINFZ")) seen.push_back(r.GetValue("BUSNBR"));
+      QLProperty next;
+      if (!reply.GetRecord("APCONTRSY", 0, next)) break;
+      request.SetRecord("APCONTRSY", next, 0);
+    }
+    return seen;
+  };
+  const std::string viewer = cb.Login("K100001");
+  EXPECT_EQ(query("", viewer), entered);
+  EXPECT_EQ(query("", cb.Login("K101001")), std::vector<std::string>{entered[7]});
+  EXPECT_EQ(query("MINAMT=20 ;MAXAMT=30.00 ;REVNAM=River ;EXTTX2=pgb-*0", viewer),
+            (std::vector<std::string>{entered[1], entered[2]}));
+  EXPECT_TRUE(query("", cb.Login("K200001")).empty());
+
+  for (size_t round = 0; round < 4; ++round) {
+    const std::string& busnbr = entered[round];
+    std::string cancelled, approved;
+    std::thread t1([&] {
+      TreasuryClientForTest c(a.server.Port());
+      cancelled = Errcod(c.Send("APOPTCAN",
+                                Packet("[SYCOMSRCX]\nUSECOD=AP14\n[APOPTCANX]\nBUSNBR=" + busnbr + " ;CACRSN=x\n"),
+                                maker));
+    });
+    std::thread t2([&] {
+      TreasuryClientForTest c(b.server.Port());
+      approved = c.Send("APOPTCHK", Decision(busnbr), approver).GetValue("APOPTCHKZ", "ERRCOD");
+    });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(std::multiset<std::string>({cancelled, approved}), (std::multiset<std::string>{"0000000", "SVBUS04"}));
+    auto tx = a.store.Begin(false);
+    kvt::Rows rows = tx->Select(kvt::Table::Business, kvt::Filter().Eq("BUSNBR", busnbr));
+    EXPECT_EQ(rows.at(0).GetValue("BUSSTA"), cancelled == "0000000" ? "CANCELLED" : "APPROVED");
+    EXPECT_EQ(tx->Count(kvt::Table::BusinessEvent, kvt::Filter().Eq("BUSNBR", busnbr)), 2);
+  }
+  QLIniPlus summary = cb.Send("APMNYQRY", Packet("[APMNYQRYX]\nACTNBR=10290000123456789\n"), viewer);
+  ASSERT_EQ(Errcod(summary), "0000000") << summary.GetValue("SYCOMRETZ", "ERRDTL");
+  int64_t cents = 0, count = 0;
+  for (const QLProperty& r : summary.GetSection("APPAYINFZ")) {
+    cents += kvt::ParseAmount(r.GetValue("TRSAMT")).value_or(0);
+    count += QLString(r.GetValue("TRSCNT")).ToIntDef(0);
+  }
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(cents, 28000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "server/SqliteStore.h"
+#include "server/StoreMigrations.h"
 
 namespace {
 
@@ -65,6 +66,40 @@ TEST(SqliteStore, RefusesAStoreFromANewerServer) {
   ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO schema_version (version) VALUES (999)", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
   EXPECT_THROW(kvt::SqliteStore again(db.Path()), std::runtime_error);
+}
+
+// Businesses stored before the query's columns existed are found by them
+// once the store is migrated.
+TEST(SqliteStore, QueryColumnsAreFilledForBusinessesAlreadyStored) {
+  TempDb db;
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.Path().c_str(), &raw), SQLITE_OK);
+  std::string sql = "CREATE TABLE schema_version (version INTEGER NOT NULL);";
+  for (int v = 0; v < 5; ++v)
+    sql += kvt::MigrationSql(v, kvt::SqlDialect::Sqlite) + ";INSERT INTO schema_version VALUES (" +
+           std::to_string(v + 1) + ");";
+  Row fields{{"TRSUSE", " rent\\May "}, {"OPRMOD", "3"}, {"IPUTYP", "0"}, {"EXPFD1", "2026-12-01"}};
+  sql += "INSERT INTO customer (cltnbr) VALUES ('A001');"
+         "INSERT INTO business (busnbr, cltnbr, usrnbr, bussta, reqdat, reqtim, fields) VALUES "
+         "('261214000001', 'A001', 'U1', 'SUCCEEDED', '20261214', '090000', '" + kvt::EncodeRecord(fields) + "'),"
+         "('261214000002', 'A001', 'U1', 'AWAITING', '20261214', '090000', 'REVNAM=x\n');"
+         "INSERT INTO business_event (busnbr, evtseq, usrnbr, action, tosta, evtdat, evttim) VALUES "
+         "('261214000001', 1, 'BANK', 'SEND', 'SENT', '20261215', '100000');";
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+
+  kvt::SqliteStore store(db.Path());
+  auto tx = store.Begin(false);
+  kvt::Rows rows = tx->Select(Table::Business, Filter());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].GetValue("TRSUSE"), "rent\\May");
+  EXPECT_EQ(rows[0].GetValue("OPRMOD"), "3");
+  EXPECT_EQ(rows[0].GetValue("IPUTYP"), "0");
+  EXPECT_EQ(rows[0].GetValue("EXPFD1"), "20261201");
+  EXPECT_EQ(rows[0].GetValue("PAYTYP"), "");
+  EXPECT_EQ(rows[0].GetValue("PAYDAT"), "20261215");
+  EXPECT_EQ(rows[1].GetValue("TRSUSE"), "");
+  EXPECT_EQ(rows[1].GetValue("PAYDAT"), "");
 }
 
 TEST(SqliteStore, ValuesAreDataNeverStatementText) {
