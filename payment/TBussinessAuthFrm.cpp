@@ -10,6 +10,7 @@
 #include "comm/ResourceText.h"
 #include "core/TException.h"
 #include "payment/ApprovalRules.h"
+#include "payment/BusinessPages.h"
 #include "session/WindowFactory.h"
 
 namespace {
@@ -21,21 +22,6 @@ void SetUpBox(TQLComboBox& box, const char* key, const char* table) {
   box.DataField = key;
   box.SysParameter = table;
 }
-
-// The code-to-name pairs every pending business gets before it is listed:
-// code key, name key, system-parameter table (empty: the currency).
-struct TDisplayName {
-  const char* Code;
-  const char* Name;
-  const char* Table;
-};
-constexpr TDisplayName kDisplayNames[] = {
-    {"PAYTYP", "C_PAYTYP", "APPAYTYP"},   {"OPRTYP", "C_OPRTYP", "APOPRTY3"},   {"PAYSON", "PAYSONCNM", "APPAYSON"},
-    {"PAYBTM", "PAYBTMCNM", "APPAYSON"},  {"BNKTYP", "BNKTYPCNM", "APBNKTYP"},  {"OPRMOD", "OPRMODCNM", "APOPRMOD"},
-    {"CCYNBR", "C_CCYNBR", ""},           {"OPTSTU", "C_OPTSTU", "APOPTSTU"},   {"CTYFLG", "CTYFLGCNM", "APPAYMHL"},
-    {"TRASTY", "C_TRASTY", "APTRASTY"},   {"CNRTAG", "C_CNRTAG", "DCCNRTAG"},   {"CHGFOR", "C_CHGFOR", "YDCCHGFR"},
-    {"ORNTTN", "C_ORNTTN", "APPAYSON"},   {"GRDFLG", "C_GRDFLG", "APPAYSON"},   {"COPFLG", "C_COPFLG", "APCOPFLG"},
-};
 
 }  // namespace
 
@@ -165,12 +151,7 @@ QLPropertyVector TBussinessAuthFrm::AttachmentsOf(const QLString& business) cons
   return out;
 }
 
-void TBussinessAuthFrm::TranslateRecords(QLPropertyVector& records) const {
-  for (const TDisplayName& name : kDisplayNames) {
-    const bool currency = QLString(name.Table).empty();
-    TranslateCodes(records, name.Code, name.Name, name.Table, currency ? cnCurrency : cnSysParam);
-  }
-}
+void TBussinessAuthFrm::TranslateRecords(QLPropertyVector& records) const { AddBusinessDisplayNames(records); }
 
 void TBussinessAuthFrm::btnQueryClick() {
   if (!CheckPanel(pnlQuery)) return;
