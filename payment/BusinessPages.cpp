@@ -40,6 +40,23 @@ void NameWhereMissing(QLPropertyVector& records, const char* codeKey, const char
 
 }  // namespace
 
+QLPropertyVector TBusinessList::AttachmentsOf(const QLString& business) const {
+  QLPropertyVector out;
+  auto [from, to] = Attachments.equal_range(business);
+  for (auto it = from; it != to; ++it) out.push_back(it->second);
+  return out;
+}
+
+TBusinessList QueryBusinessList(const QLString& transaction, const QLIniPlus& request) {
+  QLIniPlus reply;
+  CommQueryAll(transaction, request, reply, "APCONTRSY");
+  TBusinessList list;
+  list.Records = reply.GetSection("APPAYINFZ");
+  for (const QLProperty& attachment : reply.GetSection("APATHINFY"))
+    list.Attachments.emplace(attachment.GetValue("BUSNBR"), attachment);
+  return list;
+}
+
 void AddBusinessDisplayNames(QLPropertyVector& records) {
   for (const TDisplayName& name : kDisplayNames) {
     const bool currency = QLString(name.Table).empty();

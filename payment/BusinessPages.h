@@ -4,6 +4,9 @@
 #include "core/QLPropertyVector.h"
 #include "core/QLString.h"
 
+#include <map>
+
+#include "core/QLIniPlus.h"
 #include "platform/WindowSystem.h"
 
 class TQLEdit;
@@ -14,6 +17,18 @@ class TQLListView;
 // one business — its detail page, workflow log, customs declarations and
 // direct-link history. Each query is one exchange and raises TException on
 // a failure, the caller's lists untouched.
+
+// A list of stored businesses as a query gathered it: the records
+// (APPAYINFZ) and their attachments (APATHINFY) by business number.
+struct TBusinessList {
+  QLPropertyVector Records;
+  std::multimap<QLString, QLProperty> Attachments;
+
+  QLPropertyVector AttachmentsOf(const QLString& business) const;
+};
+
+// Every page (APCONTRSY) of the list query `transaction` with `request`.
+TBusinessList QueryBusinessList(const QLString& transaction, const QLIniPlus& request);
 
 // Adds to each record the names of its codes that the business lists show
 // (C_PAYTYP, C_OPRTYP, OPRTYPCNM, PAYSONCNM, PAYBTMCNM, BNKTYPCNM, BNKCODCNM,

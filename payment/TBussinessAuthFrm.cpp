@@ -145,10 +145,7 @@ QLIniPlus TBussinessAuthFrm::QueryPacket() const {
 }
 
 QLPropertyVector TBussinessAuthFrm::AttachmentsOf(const QLString& business) const {
-  QLPropertyVector out;
-  auto [from, to] = attachments_.equal_range(business);
-  for (auto it = from; it != to; ++it) out.push_back(it->second);
-  return out;
+  return list_.AttachmentsOf(business);
 }
 
 void TBussinessAuthFrm::TranslateRecords(QLPropertyVector& records) const { AddBusinessDisplayNames(records); }
@@ -160,21 +157,19 @@ void TBussinessAuthFrm::btnQueryClick() {
 
 bool TBussinessAuthFrm::Query() {
   StatusBar.SetPanelText(1, MessageWords("APQBS01"));
-  QLIniPlus reply;
+  TBusinessList list;
   try {
-    CommQueryAll("APAUTQRY", QueryPacket(), reply, "APCONTRSY");
+    list = QueryBusinessList("APAUTQRY", QueryPacket());
   } catch (const TException& e) {
     StatusBar.SetPanelText(1, QLString());
     ShowErrorText(e.Message);
     return false;
   }
   StatusBar.SetPanelText(1, QLString());
-  QLPropertyVector records = reply.GetSection("APPAYINFZ");
-  TranslateRecords(records);
-  attachments_.clear();
-  for (const QLProperty& attachment : reply.GetSection("APATHINFY"))
-    attachments_.emplace(attachment.GetValue("BUSNBR"), attachment);
-  lvResult.SetRows(records);
+  list_ = std::move(list);
+  TranslateRecords(list_.Records);
+  lvResult.SetRows(list_.Records);
+  list_.Records.clear();  // the list view holds them
   // A payee name the server does not know for its account stands out.
   for (int row = 0; row < lvResult.RowCount(); ++row)
     if (lvResult.Row(row).GetValue("REVCHK").Trim().UpperCase() == "Y") lvResult.SetHighlighted(row, true);

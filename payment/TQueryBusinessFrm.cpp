@@ -188,10 +188,7 @@ QLIniPlus TQueryBusinessFrm::QueryPacket() const {
 }
 
 QLPropertyVector TQueryBusinessFrm::AttachmentsOf(const QLString& business) const {
-  QLPropertyVector out;
-  auto [from, to] = attachments_.equal_range(business);
-  for (auto it = from; it != to; ++it) out.push_back(it->second);
-  return out;
+  return list_.AttachmentsOf(business);
 }
 
 void TQueryBusinessFrm::TranslateRecords(QLPropertyVector& records) const { AddBusinessDisplayNames(records); }
@@ -223,9 +220,9 @@ bool TQueryBusinessFrm::Query(const QLProperty& criteria) {
   StatusBar.SetPanelText(1, MessageWords("APQBS01"));
   QLIniPlus request;
   request.SetRecord("APPAYQRYX", criteria, 0);
-  QLIniPlus reply;
+  TBusinessList list;
   try {
-    CommQueryAll("APPAYQR1", request, reply, "APCONTRSY");
+    list = QueryBusinessList("APPAYQR1", request);
   } catch (const TException& e) {
     StatusBar.SetPanelText(1, QLString());
     ShowErrorText(e.Message);
@@ -234,12 +231,10 @@ bool TQueryBusinessFrm::Query(const QLProperty& criteria) {
   StatusBar.SetPanelText(1, QLString());
   lastCriteria_ = criteria;
   queried_ = true;
-  QLPropertyVector records = reply.GetSection("APPAYINFZ");
-  TranslateRecords(records);
-  attachments_.clear();
-  for (const QLProperty& attachment : reply.GetSection("APATHINFY"))
-    attachments_.emplace(attachment.GetValue("BUSNBR"), attachment);
-  lvResult.SetRows(records);
+  list_ = std::move(list);
+  TranslateRecords(list_.Records);
+  lvResult.SetRows(list_.Records);
+  list_.Records.clear();  // the list view holds them
   btnSaveAs.SetEnabled(lvResult.RowCount() > 0);
   SelectionChanged();
   return true;

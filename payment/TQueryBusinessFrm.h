@@ -1,7 +1,5 @@
 #pragma once
 
-#include <map>
-
 #include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Button.h"
@@ -14,6 +12,7 @@
 #include "controls/QLMoneyEdit.h"
 #include "core/QLIniPlus.h"
 #include "core/QLPropertyVector.h"
+#include "payment/BusinessPages.h"
 
 // The payment query window ("结算业务查询", menu command 5). It lists the
 // businesses of a period by any criterion ("APPAYQR1", every page of
@@ -152,7 +151,7 @@ class TQueryBusinessFrm : public TTemplateFrm {
   // The selected business, or null.
   const QLProperty* Selected() const;
 
-  std::multimap<QLString, QLProperty> attachments_;  // by BUSNBR
+  TBusinessList list_;  // the attachments of the listed businesses
   QLProperty lastCriteria_;
   bool queried_ = false;
 };

@@ -11,6 +11,8 @@
 #include "business/PublicMethod.h"
 #include "business/THtmlPageFrm.h"
 #include "comm/PagedQuery.h"
+#include "comm/TQLCom.h"
+#include "contracts/QLComContract.h"
 #include "core/TException.h"
 #include "payment/BusinessPages.h"
 #include "payment/QueryRules.h"
@@ -28,23 +30,28 @@ inline constexpr int VK_F = 0x46;
 // Stands for the flow's steps in the filled page; no value escapes into it.
 constexpr const char* kStepsPlace = "\x01STEPS\x01";
 
-// The approval flow page: "Flow.html" with one "Flow_Templete.html" row
-// per step of the flow definition ("APGETFLW"); the steps the business has
-// passed (its STPDON) are marked done.
-QLString FlowPage(const QLProperty& business, const QLPropertyVector& steps) {
+// The approval flow page: "Flow.html" filled with the flow's head record
+// ("APGETFLW" APGETFLWZ) and the business, with one "Flow_Templete.html"
+// row per step (SYWKFLSTZ: number, name, role, who may decide, who did and
+// when, the step's state); without a state from the server, the steps the
+// business has passed (its STPDON) are ticked.
+QLString FlowPage(const QLProperty& business, const QLIniPlus& flow) {
   const int done = std::atoi(business.GetValue("STPDON").c_str());
   QLString rows;
   int index = 0;
-  for (const QLProperty& step : steps) {
+  for (const QLProperty& step : flow.GetSection("SYWKFLSTZ")) {
     QLProperty values = step;
+    if (values.GetValue("STPNBR").empty()) values["STPNBR"] = QLString::FromInt(index);
+    if (values.GetValue("C_STPSTS").empty()) values["C_STPSTS"] = index <= done ? "√" : "";
     ++index;
-    if (values.GetValue("STPSEQ").empty()) values["STPSEQ"] = QLString::FromInt(index);
-    values["STPDONE"] = index <= done ? "√" : "";
     rows += FillFormatFile("Flow_Templete.html", values);
   }
   QLProperty values = business;
+  QLProperty head;
+  if (flow.GetRecord("APGETFLWZ", 0, head))
+    for (const auto& [key, value] : head)
+      if (!value.empty()) values[key] = value;
   values["STEPS"] = kStepsPlace;
-  values["STPCNT"] = QLString::FromInt(static_cast<long long>(steps.size()));
   QLString page = FillFormatFile("Flow.html", values);
   const size_t at = page.find(kStepsPlace);
   if (at != QLString::npos) page.replace(at, std::string(kStepsPlace).size(), rows);
@@ -109,9 +116,10 @@ void TQueryBusinessFrm::lvResultDblClick() {
     QLProperty request;
     request["WKFNBR"] = flow;
     request["BUSNBR"] = business->GetValue("BUSNBR");
-    QLPropertyVector steps;
-    CommQuerySection("APGETFLW", "APGETFLWX", "APGETFLWZ", request, steps);
-    THtmlPageFrm page(Caption(), FlowPage(*business, steps));
+    QLIniPlus packet;
+    packet.SetRecord("APGETFLWX", request, 0);
+    const QLIniPlus flowReply = ModuleQLCom().CommString("APGETFLW", packet, kQLComExchangeMode);
+    THtmlPageFrm page(Caption(), FlowPage(*business, flowReply));
     page.ShowModal();
   } catch (const TException& e) {
     ShowErrorText(e.Message);

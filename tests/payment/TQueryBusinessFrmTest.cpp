@@ -494,7 +494,9 @@ TEST_F(QueryBusinessFrmTest, ADoubleClickShowsTheApprovalFlowOrSaysThereIsNone) 
   known.SetRecord("SYWKFINFY", Record({{"WKFNBR", "WF01"}}), 0);
   Answer(Reply("0000000", known));
   QLIniPlus steps;
-  steps.SetRecord("APGETFLWZ", Record({{"STPSEQ", "1"}, {"STPNAM", "财务审批"}}), 0);
+  steps.SetRecord("APGETFLWZ", Record({{"WKFNBR", "WF01"}, {"WKFNAM", "付款审批"}}), 0);
+  steps.SetRecord("SYWKFLSTZ", Record({{"STPNBR", "0"}, {"STPNAM", "经办"}, {"USRNAM", "张伟"}}), 0);
+  steps.SetRecord("SYWKFLSTZ", Record({{"STPNBR", "1"}, {"STPNAM", "第1级审批"}, {"USRLST", "王芳"}}), 1);
   Answer(Reply("0000000", steps));
   window.lvResult.DblClick();
   EXPECT_EQ(S(LastSent("APGETFLW").GetValue("APGETFLWX", "WKFNBR")), "WF01");
