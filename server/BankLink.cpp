@@ -77,6 +77,7 @@ void HandToBank(TxContext& ctx, const std::string& busnbr) {
   values["BUSSTA"] = StateName(BusinessState::SentToBank);
   values["STACOD"] = dcstatus::kAtBank;
   values["BNKDUE"] = std::to_string(now + ctx.Config().bankDelaySeconds);
+  values["PAYDAT"] = ctx.AccountingDate();
   Filter exact;
   exact.Eq("BUSNBR", busnbr).Eq("BUSSTA", std::string(StateName(BusinessState::Approved)));
   if (store.Update(Table::Business, exact, values) != 1) return;

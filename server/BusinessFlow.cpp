@@ -93,6 +93,11 @@ std::string BusinessFlow::Create(const NewBusiness& b, BusinessState initial) {
   row["INNACC"] = QLString(b.fields.GetValue("INNACC")).Trim();
   row["EPTDAT"] = date(QLString(b.fields.GetValue("EPTDAT")).Trim());
   row["ERPCM1"] = b.fields.GetValue("ERPCM1");
+  for (const char* key : {"TRSUSE", "OPRMOD", "PAYTYP", "IPUTYP", "BUSTYP", "EXPFD2", "EXPFD3"})
+    row[key] = QLString(b.fields.GetValue(key)).Trim();
+  row["ERPCM2"] = b.fields.GetValue("ERPCM2");
+  row["ERPCM3"] = b.fields.GetValue("ERPCM3");
+  row["EXPFD1"] = date(QLString(b.fields.GetValue("EXPFD1")).Trim());
   Row fields = b.fields;
   fields["WKFNBR"] = wkfnbr;
   fields["BUSNBR"] = busnbr;
@@ -186,6 +191,7 @@ void BusinessFlow::Move(const std::string& busnbr, BusinessState to, std::string
     throw TxFailure(codes::kStateConflict, "业务状态不允许此操作", busnbr + " " + current);
   Row values;
   values["BUSSTA"] = StateName(to);
+  if (to == BusinessState::SentToBank) values["PAYDAT"] = ctx_.AccountingDate();
   if (to == BusinessState::Approved || to == BusinessState::Refused) {
     if (rows[0].GetValue("USRNBR") == op.usrnbr)
       throw TxFailure(codes::kSameOperator, "经办人不能审批自己经办的业务", busnbr);

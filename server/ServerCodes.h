@@ -13,6 +13,7 @@ inline constexpr const char* kMissingField = "SVREQ03";    // a required key is 
 inline constexpr const char* kRequestIdReused = "SVREQ04"; // same request id, different body
 inline constexpr const char* kBadRequestId = "SVREQ05";    // request id header not acceptable
 inline constexpr const char* kBadValue = "SVREQ06";        // a value is not in its form (date, amount ...)
+inline constexpr const char* kUnsupportedCriterion = "SVREQ07"; // a query criterion this server cannot answer
 inline constexpr const char* kUnknownTransaction = "SVTRS01";
 
 // Login and sessions.
@@ -26,6 +27,7 @@ inline constexpr const char* kLoginLocked = "SVLGN03";     // too many wrong pas
 inline constexpr const char* kUsageNotGranted = "SVAUT01"; // USECOD not among the operator's rights
 inline constexpr const char* kOutsideScope = "SVAUT02";    // business of a customer the operator may not see
 inline constexpr const char* kNoApprovalRight = "SVAUT03"; // not an approver, or without the business's usage code
+inline constexpr const char* kNotMakersCompany = "SVAUT04"; // cancel by neither the maker's company nor its head office
 
 // Business rules.
 inline constexpr const char* kNotFound = "SVBUS01";

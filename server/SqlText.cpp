@@ -100,6 +100,15 @@ Where BuildWhere(const TableSchema& schema, const Filter& filter) {
     }
     add(in + ")");
   }
+  for (const auto& [column, pattern] : filter.matches) {
+    std::string like;
+    for (char c : pattern) {
+      if (c == '%' || c == '_' || c == '!') like += '!';
+      like += c == '*' ? '%' : c;
+    }
+    add("upper(" + CheckedColumn(schema, column) + ") LIKE upper(?) ESCAPE '!'");
+    w.values.push_back(like);
+  }
   if (filter.scope) {
     if (schema.ownerColumn.empty())
       throw std::invalid_argument("table " + std::string(schema.name) + " has no owner column");

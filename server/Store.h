@@ -32,6 +32,9 @@ struct Filter {
   // Amount columns (currency form "1234.50") compared in cents.
   std::vector<std::pair<std::string, int64_t>> amountAtLeast, amountAtMost;
   std::vector<std::pair<std::string, std::vector<std::string>>> oneOf;  // column IN (values); none: no row
+  // Column matches a pattern in which "*" stands for any run of characters;
+  // letters compare without case.
+  std::vector<std::pair<std::string, std::string>> matches;
   // Customer numbers whose rows may be returned (on the table's owner
   // column); unset means no scope condition. An empty list returns nothing.
   std::optional<std::vector<std::string>> scope;

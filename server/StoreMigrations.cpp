@@ -134,6 +134,32 @@ CREATE TABLE direct_link_change (busref TEXT NOT NULL REFERENCES business(busnbr
 )sql",
 };
 
+// Migrations after the ACCESS count (which is migration 5).
+const char* const kLaterMigrations[] = {
+    // The query's criteria kept as columns, and the indexes its pages read:
+    // a page of one company's businesses in number order is one range read
+    // (the number starts with the request date), the approval and payment
+    // dates and a payer account's businesses have indexes of their own.
+    R"sql(
+ALTER TABLE business ADD COLUMN trsuse TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN oprmod TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN paytyp TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN iputyp TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN erpcm2 TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN erpcm3 TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN paydat TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN bustyp TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN expfd1 TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN expfd2 TEXT NOT NULL DEFAULT '';
+ALTER TABLE business ADD COLUMN expfd3 TEXT NOT NULL DEFAULT '';
+DROP INDEX business_cltnbr;
+CREATE INDEX business_client_number ON business(cltnbr, busnbr);
+CREATE INDEX business_client_checked ON business(cltnbr, chkdat);
+CREATE INDEX business_client_paid ON business(cltnbr, paydat);
+CREATE INDEX business_account_number ON business(cltacc, busnbr);
+)sql",
+};
+
 
 // The tables whose changes the ACCESS count follows.
 constexpr const char* kAccessTables[] = {"operator", "customer", "operator_right"};
@@ -173,12 +199,14 @@ std::string ForPostgres(std::string sql) {
 
 }  // namespace
 
-int LatestMigration() { return static_cast<int>(std::size(kMigrations)) + 1; }
+int LatestMigration() { return static_cast<int>(std::size(kMigrations) + 1 + std::size(kLaterMigrations)); }
 
 std::string MigrationSql(int index, SqlDialect dialect) {
-  if (index == static_cast<int>(std::size(kMigrations))) return AccessCountSql(dialect);
-  if (dialect == SqlDialect::Sqlite) return kMigrations[index];
-  std::string sql = ForPostgres(kMigrations[index]);
+  const int access = static_cast<int>(std::size(kMigrations));
+  if (index == access) return AccessCountSql(dialect);
+  const char* text = index < access ? kMigrations[index] : kLaterMigrations[index - access - 1];
+  if (dialect == SqlDialect::Sqlite) return text;
+  std::string sql = ForPostgres(text);
   // The generic queries look for text with instr(), as SQLite names it.
   if (index == 0)
     sql = "CREATE FUNCTION instr(text, text) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT strpos($1, $2)';\n" + sql;

@@ -42,7 +42,11 @@ constexpr C kBusiness[] = {"busnbr", "cltnbr", "usrnbr", "oprtyp", "usecod", "bu
                            // bank simulator settles it, and the bank's reason of a failure.
                            "stacod", "bnkdue", "bnkerr",
                            // Criteria of the approval list kept as columns.
-                           "bnktyp", "exttx2", "innacc", "eptdat", "erpcm1"};
+                           "bnktyp", "exttx2", "innacc", "eptdat", "erpcm1",
+                           // Further criteria of the business query; PAYDAT is the
+                           // accounting date the business was handed to the bank.
+                           "trsuse", "oprmod", "paytyp", "iputyp", "erpcm2", "erpcm3", "paydat", "bustyp",
+                           "expfd1", "expfd2", "expfd3"};
 constexpr C kBusinessEvent[] = {"busnbr", "evtseq", "usrnbr", "action", "frmsta", "tosta", "evtdat", "evttim", "note"};
 constexpr C kPrintLog[] = {"busnbr", "tkttyp", "prtcnt", "prtdat", "prttim", "usrnbr"};
 // Bank configuration of a payer account; ACTSEQ empty: every sequence.

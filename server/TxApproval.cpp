@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "core/CodePage.h"
 #include "server/Amount.h"
 #include "server/BankLink.h"
 #include "server/BusinessFlow.h"
+#include "server/BusinessRecords.h"
 #include "server/ServerCodes.h"
 #include "server/TxRegistry.h"
 
@@ -19,53 +19,6 @@ namespace {
 constexpr const char* kContinuation = "APCONTRSY";
 // An opinion is at most 30 characters: 60 bytes in GBK.
 constexpr size_t kOpinionBytes = 60;
-
-// A date criterion "yyyymmdd" or "yyyy-mm-dd" in the stored form; raises
-// kBadValue for anything else.
-std::string DateCriterion(const TxContext& ctx, std::string_view section, std::string_view key) {
-  std::string d = ctx.Value(section, key);
-  std::erase(d, '-');
-  if (d.empty()) return d;
-  if (d.size() != 8 || !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    throw TxFailure(codes::kBadValue, "日期不合法", std::string(section) + "." + std::string(key));
-  return d;
-}
-
-std::optional<int64_t> AmountCriterion(const TxContext& ctx, std::string_view section, std::string_view key) {
-  const std::string v = ctx.Value(section, key);
-  if (v.empty()) return std::nullopt;
-  std::optional<int64_t> cents = ParseAmount(v);
-  if (!cents || *cents < 0)
-    throw TxFailure(codes::kBadValue, "金额不合法", std::string(section) + "." + std::string(key));
-  return cents;
-}
-
-// Names looked up once per request: operators and payer accounts.
-class Names {
- public:
-  explicit Names(StoreTransaction& store) : store_(store) {}
-
-  const std::string& Operator(const std::string& usrnbr) {
-    auto it = operators_.find(usrnbr);
-    if (it != operators_.end()) return it->second;
-    std::string name = usrnbr == kBankUser ? std::string("银行") : std::string();
-    if (name.empty())
-      if (std::optional<OperatorRecord> op = store_.FindOperator(usrnbr)) name = op->usrnam;
-    return operators_.emplace(usrnbr, name).first->second;
-  }
-
-  const std::string& Account(const std::string& bacnbr) {
-    auto it = accounts_.find(bacnbr);
-    if (it != accounts_.end()) return it->second;
-    Rows rows = store_.Select(Table::Account, Filter().Eq("BACNBR", bacnbr));
-    return accounts_.emplace(bacnbr, rows.empty() ? std::string() : std::string(rows[0].GetValue("ACTNAM")))
-        .first->second;
-  }
-
- private:
-  StoreTransaction& store_;
-  std::map<std::string, std::string> operators_, accounts_;
-};
 
 // The payee check: the name the operator's customers recorded for a payee
 // account (a saved payee first, else the latest settled payment to it).
@@ -113,21 +66,6 @@ class PayeeCheck {
   TxContext& ctx_;
   std::map<std::string, std::vector<std::string>> known_;
 };
-
-// The record a window sees of a stored business: everything that was
-// submitted, with the server's own values over it.
-Row BusinessRecord(const Row& b, Names& names) {
-  Row r = DecodeRecord(b.GetValue("FIELDS"));
-  for (const char* key : {"BUSNBR", "CLTNBR", "USRNBR", "OPRTYP", "USECOD", "REQDAT", "REQTIM", "TRSAMT", "CCYNBR",
-                          "CLTACC", "REVACC", "REVNAM", "REFNBR", "WKFNBR", "STPCNT", "STPDON", "STACOD"})
-    r[key] = b.GetValue(key);
-  std::optional<BusinessState> state = StateFromName(std::string(b.GetValue("BUSSTA")));
-  r["OPTSTU"] = state ? std::string(StateDisplayCode(*state)) : std::string();
-  r["USRNAM"] = names.Operator(b.GetValue("USRNBR"));
-  if (QLString(r.GetValue("CLACNM")).Trim().empty()) r["CLACNM"] = names.Account(b.GetValue("CLTACC"));
-  if (!b.GetValue("BNKERR").empty()) r["ERRCOD"] = b.GetValue("BNKERR");
-  return r;
-}
 
 // Businesses waiting for this operator's decision: awaiting approval,
 // visible to him, entered under a usage code he holds, neither entered by
@@ -191,13 +129,8 @@ void PendingQuery(TxContext& ctx) {
     records.push_back(std::move(r));
     numbers.push_back(b.GetValue("BUSNBR"));
   }
-  Filter attached;
-  attached.oneOf.emplace_back("BUSNBR", numbers);
-  Rows attachments;
-  for (const Row& a : ctx.Store().Select(Table::Attachment, attached))
-    attachments.push_back(Project(a, {"BUSNBR", "ATHNBR", "ATHNAM", "ATHSIZ"}));
   ctx.AddRows("APPAYINFZ", records);
-  ctx.AddRows("APATHINFY", attachments);
+  ctx.AddRows("APATHINFY", AttachmentInfo(ctx.Store(), numbers));
   if (more) {
     Row next;
     next["CONPOS"] = numbers.back();
@@ -205,15 +138,6 @@ void PendingQuery(TxContext& ctx) {
     next["TRSCOD"] = ctx.Transaction();
     ctx.Reply().SetRecord(kContinuation, next, 0);
   }
-}
-
-// The visible business of that number, or kNotFound.
-Row VisibleBusiness(TxContext& ctx, const std::string& busnbr) {
-  Filter f = ctx.Scoped();
-  f.Eq("BUSNBR", busnbr);
-  Rows rows = ctx.Store().Select(Table::Business, f);
-  if (rows.empty()) throw TxFailure(codes::kNotFound, "业务不存在", busnbr);
-  return rows[0];
 }
 
 // Workflow steps of group "APOPRSTP" for the actions of the log.
@@ -302,11 +226,6 @@ void ApprovalCheck(TxContext& ctx) {
   ctx.AddRows("APPAYINFZ", earlier);
 }
 
-bool WithinGbkBytes(const std::string& utf8, size_t maxBytes) {
-  std::string gbk;
-  return ConvertCodePage(utf8, CodePage::Utf8, CodePage::Gbk, gbk) && gbk.size() <= maxBytes;
-}
-
 // "APOPTCHK": approves ("Y") or refuses ("N") each business named. Each
 // record gets its own result; one that may not be decided does not stop
 // the others, and all decisions are committed with the reply.
@@ -326,9 +245,7 @@ void Decide(TxContext& ctx) {
     try {
       if (busnbr.empty()) throw TxFailure(codes::kMissingField, "业务流水号不能为空", "APOPTCHKX.BUSNBR");
       if (prcflg != "Y" && prcflg != "N") throw TxFailure(codes::kBadValue, "审批标志应为 Y 或 N", "APOPTCHKX.PRCFLG");
-      bool controlFree = std::none_of(opinion.begin(), opinion.end(),
-                                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-      if (!controlFree || !WithinGbkBytes(opinion, kOpinionBytes))
+      if (!FitsOperatorText(opinion, kOpinionBytes))
         throw TxFailure(codes::kBadValue, "审批意见超长或含不允许的字符", "APOPTCHKX.CACRSN");
       BusinessState state = flow.Decide(busnbr, prcflg == "Y", opinion);
       if (state == BusinessState::Approved) HandToBank(ctx, busnbr);

@@ -34,6 +34,7 @@ TxRegistry BuildTreasuryRegistry() {
   RegisterPayerAccountTx(registry);
   RegisterApprovalTx(registry);
   RegisterAttachmentTx(registry);
+  RegisterQueryTx(registry);
   return registry;
 }
 

@@ -74,5 +74,6 @@ void RegisterPaymentTx(TxRegistry& registry);
 void RegisterPayerAccountTx(TxRegistry& registry);
 void RegisterApprovalTx(TxRegistry& registry);
 void RegisterAttachmentTx(TxRegistry& registry);
+void RegisterQueryTx(TxRegistry& registry);
 
 }  // namespace kvt
