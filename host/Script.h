@@ -24,6 +24,7 @@ enum class TScriptVerb {
   Dump,     // dump CONTROL
   Login,    // login USER [PASSWORD]
   Logout,   // logout
+  Key,      // key CONTROL KEY: F1..F12, or Ctrl+letter, pressed on the control
 };
 
 struct TScriptCommand {
