@@ -29,7 +29,6 @@ const TVerbRule kVerbs[] = {
     {"dump", TScriptVerb::Dump, 1, 1, false, "dump CONTROL"},
     {"login", TScriptVerb::Login, 1, 2, false, "login USER [PASSWORD]"},
     {"logout", TScriptVerb::Logout, 0, 0, false, "logout"},
-    {"key", TScriptVerb::Key, 2, 2, false, "key CONTROL KEY"},
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

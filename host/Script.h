@@ -24,7 +24,6 @@ enum class TScriptVerb {
   Dump,     // dump CONTROL
   Login,    // login USER [PASSWORD]
   Logout,   // logout
-  Key,      // key CONTROL KEY: F1..F12, or Ctrl+letter, pressed on the control
 };
 
 struct TScriptCommand {

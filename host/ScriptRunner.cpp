@@ -1,6 +1,5 @@
 #include "host/ScriptRunner.h"
 
-#include <cctype>
 #include <stdexcept>
 
 #include "business/TBaseTemplateFrm.h"
@@ -65,15 +64,9 @@ bool IsFileDialog(const QLString& className) {
 }
 
 // The row of a list whose first column holds `key`; -1 when none does.
-// The row whose first column holds `key`, or, for "COLUMN=VALUE", whose
-// record holds VALUE under COLUMN.
-int RowOfKey(const TQLListView& list, QLString key) {
+int RowOfKey(const TQLListView& list, const QLString& key) {
   if (list.ColumnCount() == 0) return -1;
-  QLString column = list.Columns().front().Key;
-  if (const size_t equals = key.find('='); equals != QLString::npos) {
-    column = key.substr(0, equals);
-    key = key.substr(equals + 1);
-  }
+  const QLString& column = list.Columns().front().Key;
   for (int row = 0; row < list.RowCount(); ++row)
     if (list.Row(row).GetValue(column) == key) return row;
   return -1;
@@ -214,7 +207,6 @@ void TScriptRunner::Execute(const TScriptCommand& command) {
     case TScriptVerb::Dump: DoDump(command); break;
     case TScriptVerb::Login: DoLogin(command); break;
     case TScriptVerb::Logout: DoLogout(); break;
-    case TScriptVerb::Key: DoKey(command); break;
   }
 }
 
@@ -363,24 +355,6 @@ void TScriptRunner::DoExpect(const TScriptCommand& command) {
   if (last.empty()) Fail("expected a message holding \"" + command.Args[0] + "\", but none was shown");
   if (last.find(command.Args[0]) == std::string::npos)
     Fail("expected a message holding \"" + command.Args[0] + "\", the last one is: " + last);
-}
-
-void TScriptRunner::DoKey(const TScriptCommand& command) {
-  TQLControl& control = Control(command.Args[0]);
-  RequireUsable(control);
-  std::string key = command.Args[1];
-  const bool ctrl = key.rfind("Ctrl+", 0) == 0;
-  if (ctrl) key.erase(0, 5);
-  // Windows virtual-key numbers: F1 is 0x70, letters are their capitals.
-  int code = 0;
-  if (key.size() >= 2 && key[0] == 'F' && key.find_first_not_of("0123456789", 1) == std::string::npos)
-    code = 0x70 + std::stoi(key.substr(1)) - 1;
-  else if (key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0])))
-    code = std::toupper(static_cast<unsigned char>(key[0]));
-  if (code == 0) Fail("unknown key " + command.Args[1]);
-  auto* list = dynamic_cast<TQLListView*>(&control);
-  if (list == nullptr) Fail(Name(control) + " takes no keys here");
-  if (!list->KeyDown(code, ctrl)) Fail(Name(control) + " did nothing with " + command.Args[1]);
 }
 
 void TScriptRunner::DoDump(const TScriptCommand& command) { DumpControl(Control(command.Args[0])); }

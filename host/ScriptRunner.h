@@ -75,7 +75,6 @@ class TScriptRunner {
   void DoAnswer(const TScriptCommand& command);
   void DoExpect(const TScriptCommand& command);
   void DoDump(const TScriptCommand& command);
-  void DoKey(const TScriptCommand& command);
   void DumpControl(TQLControl& control);
   void DoLogin(const TScriptCommand& command);
   void DoLogout();
