@@ -409,11 +409,6 @@ bool TQLListView::SaveThroughScreen(const std::vector<int>& rows) {
   return saved;
 }
 
-bool TQLListView::KeyDown(int key, bool control) {
-  if (!Showing() || !EffectivelyEnabled() || !OnKeyDown) return false;
-  return OnKeyDown(*this, key, control);
-}
-
 bool TQLListView::DblClick() {
   if (!Showing() || !EffectivelyEnabled() || itemIndex_ < 0) return false;
   if (OnDblClick) OnDblClick(*this);

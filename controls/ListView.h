@@ -141,16 +141,11 @@ class KV_EXPORT TQLListView : public TQLControl {
 
   // The operator double-clicks the focused row; nothing without one.
   bool DblClick();
-  // A key pressed on the list (a Windows virtual-key number; `control`
-  // held with it) that the list itself does not use. True when the window
-  // acted on it.
-  bool KeyDown(int key, bool control);
 
   // After the focused row changed; -1 when no row is selected any more.
   std::function<void(TQLListView&, int row)> OnSelectItem;
   std::function<void(TQLListView&, int row)> OnItemChecked;
   std::function<void(TQLListView&)> OnDblClick;
-  std::function<bool(TQLListView&, int key, bool control)> OnKeyDown;
   // "Adjust columns": the window offers the column choice (the common
   // module's column dialog) and calls SetColumns with the result.
   std::function<void(TQLListView&)> OnAdjustColumns;

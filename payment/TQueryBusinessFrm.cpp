@@ -61,7 +61,6 @@ TQueryBusinessFrm::TQueryBusinessFrm() {
   btnQuit.OnClick = [this](TQLButton&) { btnQuitClick(); };
   lvResult.OnSelectItem = [this](TQLListView&, int row) { lvResultSelectItem(row); };
   lvResult.OnDblClick = [this](TQLListView&) { lvResultDblClick(); };
-  lvResult.OnKeyDown = [this](TQLListView&, int key, bool control) { return lvResultKeyDown(key, control); };
 }
 
 void TQueryBusinessFrm::SetUpControls() {

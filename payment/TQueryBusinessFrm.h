@@ -106,9 +106,6 @@ class TQueryBusinessFrm : public TTemplateFrm {
   void lvResultDblClick();
   // F5, or Ctrl+F: the pages of the selected business that ask the server.
   void ShowPages();
-  // A key on the list: F5, or Ctrl+F (`control`), shows the pages; true
-  // when the key was one of them.
-  bool lvResultKeyDown(int key, bool control);
 
   // ---- What the window holds (tests).
 
@@ -121,6 +118,8 @@ class TQueryBusinessFrm : public TTemplateFrm {
 
  protected:
   void InitFormData() override;
+  // F5 and Ctrl+F show the pages of the selected business.
+  bool WindowKey(int key, bool ctrl) override;
   // The display names the list shows beside the codes; a variant adds its own.
   virtual void TranslateRecords(QLPropertyVector& records) const;
   // The advanced criteria window of this kind of query window.

@@ -24,8 +24,7 @@ namespace {
 // The window's usage code for the selections: ordinary payments.
 constexpr const char* kUseCode = "AP14";
 
-inline constexpr int VK_F5 = 0x74;
-inline constexpr int VK_F = 0x46;
+constexpr int VK_F = 'F';
 
 // Stands for the flow's steps in the filled page; no value escapes into it.
 constexpr const char* kStepsPlace = "\x01STEPS\x01";
@@ -98,8 +97,8 @@ void TQueryBusinessFrm::ShowPages() {
                                            lvWorkflow.RowCount(), lvAttach.RowCount()));
 }
 
-bool TQueryBusinessFrm::lvResultKeyDown(int key, bool control) {
-  if (key != VK_F5 && !(control && key == VK_F)) return false;
+bool TQueryBusinessFrm::WindowKey(int key, bool ctrl) {
+  if (ctrl ? key != VK_F : key != VK_F5) return false;
   ShowPages();
   return true;
 }

@@ -5,73 +5,33 @@
 // the outcome of the others in words with their direct-link history.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/DemoServer.h"
-#include "host/TempFolder.h"
-#include "tests/support/KvToolRun.h"
-#include "tests/support/ScriptedCounterRun.h"
+#include "tests/support/DemoServerE2E.h"
 
 namespace {
 
 using kvtest::Utf8;
 using TRun = kvtest::TScriptRun;
 
-std::string Source(const std::string& relative) { return kvtest::SourcePath(relative); }
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-class QueryE2ETest : public ::testing::Test {
+class QueryE2ETest : public kvtest::DemoServerE2E {
  protected:
-  void SetUp() override {
-    work_ = std::make_unique<TTempFolder>("kv-e2e-query");
-    TDemoServer::TOptions options;
-    options.Program = kvtest::BuildPath("bin/kvtreasury");
-    options.DataDir = Source("data");
-    options.WorkDir = work_->Path();
-    options.BankDelay = 0;
-    server_ = std::make_unique<TDemoServer>(options);
-  }
-
-  TRun Run(const std::string& script) {
-    return kvtest::RunScriptedCounter(work_->Path(), script, (work_->Path() / "install").string(),
-                                      "--server '" + server_->Url() + "'");
-  }
-
-  std::unique_ptr<TTempFolder> work_;
-  std::unique_ptr<TDemoServer> server_;
+  QueryE2ETest() : DemoServerE2E("kv-e2e-query") {}
 };
 
 TEST_F(QueryE2ETest, PaidFailedAndCancelledPaymentsAreShownInWordsWithTheirHistory) {
   // ---- Three payments entered, two approved.
-  TRun entry = Run(Source("tests/e2e/scripts/approval-entry.kvs"));
+  TRun entry = Run(kvtest::SourcePath("tests/e2e/scripts/approval-entry.kvs"));
   ASSERT_EQ(entry.Status, 0) << entry.Errors << entry.Output();
-  std::vector<std::string> numbers;
-  const std::string saved = Utf8(u8"MESSAGE [经办成功，业务流水号：");
-  for (int at = entry.FindPrefix(saved); at >= 0; at = entry.FindPrefix(saved, at + 1)) {
-    const std::string& line = entry.Lines[static_cast<size_t>(at)];
-    numbers.push_back(line.substr(saved.size(), line.find(']') - saved.size()));
-  }
+  const std::vector<std::string> numbers = SavedNumbers(entry);
   ASSERT_EQ(numbers.size(), 3u) << entry.Output();
-  TRun approve = Run(Source("tests/e2e/scripts/query-approve.kvs"));
+  TRun approve = Run(kvtest::SourcePath("tests/e2e/scripts/query-approve.kvs"));
   ASSERT_EQ(approve.Status, 0) << approve.Errors << approve.Output();
   ASSERT_GE(approve.FindPrefix("LIST lvResult 1 rows"), 0) << approve.Output();
 
   // ---- The maker's query.
-  std::ifstream templ(Source("tests/e2e/scripts/query-outcomes.kvs"));
-  std::string script((std::istreambuf_iterator<char>(templ)), std::istreambuf_iterator<char>());
-  for (size_t i = 0; i < numbers.size(); ++i) script = Replaced(script, "$B" + std::to_string(i + 1), numbers[i]);
-  const std::string path = (work_->Path() / "query-outcomes.kvs").string();
-  std::ofstream(path) << script;
-  TRun query = Run(path);
+  TRun query = RunWithNumbers("tests/e2e/scripts/query-outcomes.kvs", numbers);
   ASSERT_EQ(query.Status, 0) << query.Errors << query.Output();
   const std::string all = query.Output();
 
@@ -122,9 +82,12 @@ TEST_F(QueryE2ETest, PaidFailedAndCancelledPaymentsAreShownInWordsWithTheirHisto
   const int failedHistory = query.FindPrefix("LIST lvDirectLink ", failedList);
   ASSERT_GT(failedHistory, failedList) << all;
   // The bank's reason for the failure, in the history.
-  const std::string rest = all.substr(all.find("LIST lvDirectLink ", all.find(numbers[1], all.find("LIST lvDirectLink "))));
-  EXPECT_NE(rest.find(Utf8(u8"失败")), std::string::npos) << all;
-  EXPECT_NE(rest.find(Utf8(u8"销户")), std::string::npos) << all;
+  std::string failedRows;
+  for (size_t i = static_cast<size_t>(failedHistory) + 1;
+       i < query.Lines.size() && query.Lines[i].rfind("ROW ", 0) == 0; ++i)
+    failedRows += query.Lines[i] + "\n";
+  EXPECT_NE(failedRows.find(Utf8(u8"失败")), std::string::npos) << all;
+  EXPECT_NE(failedRows.find(Utf8(u8"销户")), std::string::npos) << all;
 }
 
 }  // namespace

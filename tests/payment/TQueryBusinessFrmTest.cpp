@@ -462,8 +462,8 @@ TEST_F(QueryBusinessFrmTest, F5ShowsTheWorkflowAndDirectLinkHistoryOfTheSelected
                     0);
   Answer(Reply("0000000", history));
   Answer(Reply("0000000"));  // no customs declarations
-  EXPECT_FALSE(window.lvResult.KeyDown(0x74 + 1, false));  // F6 does nothing
-  EXPECT_TRUE(window.lvResult.KeyDown(0x74, false));
+  EXPECT_FALSE(window.KeyDown(VK_F5 + 1));  // F6 does nothing
+  EXPECT_TRUE(window.KeyDown(VK_F5));
   EXPECT_EQ(S(LastSent("DCPAYCHG").GetValue("DCPAYCHGX", "BUSREF")), "260305000001");
   ASSERT_EQ(window.lvWorkflow.RowCount(), 1);
   ASSERT_EQ(window.lvDirectLink.RowCount(), 1);
@@ -474,7 +474,7 @@ TEST_F(QueryBusinessFrmTest, F5ShowsTheWorkflowAndDirectLinkHistoryOfTheSelected
   Answer(Reply("0000000", log));
   Answer(Reply("0000000", history));
   Answer(Reply("0000000"));
-  EXPECT_TRUE(window.lvResult.KeyDown('F', true));
+  EXPECT_TRUE(window.KeyDown('F', true));
   EXPECT_EQ(Exchanges("DCPAYCHG"), 2u);
   window.Close();
   fs::remove_all(root);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -103,7 +102,6 @@ TQtListWidget::TQtListWidget(TQLListView& list, std::shared_ptr<bool> alive, QWi
   connect(table_, &QTableView::pressed, this, [this](const QModelIndex&) {
     if (OnActivate) OnActivate();
   });
-  table_->installEventFilter(this);
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (!*alive_) return;
     if (list_.ItemIndex() != index.row()) list_.SetItemIndex(index.row());
@@ -235,19 +233,4 @@ std::unique_ptr<QMenu> TQtListWidget::PopupMenu() {
     if (action == TListAction::UncheckAll || action == TListAction::SaveChecked) menu->addSeparator();
   }
   return menu;
-}
-
-bool TQtListWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_ && event->type() == QEvent::KeyPress && *alive_) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The function keys and letters of Qt and Windows differ in number.
-    int code = 0;
-    if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) code = 0x70 + (key->key() - Qt::Key_F1);
-    if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) code = 'A' + (key->key() - Qt::Key_A);
-    if (code != 0 && list_.KeyDown(code, key->modifiers().testFlag(Qt::ControlModifier))) {
-      if (OnActed) OnActed();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }

@@ -38,10 +38,6 @@ class TQtListWidget : public QWidget {
   // After the list ran the operator's action.
   std::function<void()> OnActed;
 
- protected:
-  // Keys the table does not use (F5, Ctrl+F ...) go to the list's window.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void ShowColumns();
   void FitColumns();
