@@ -446,8 +446,9 @@ bool TBaseTemplateFrm::MovesOn(int key) const {
   return false;
 }
 
-bool TBaseTemplateFrm::KeyDown(int key) {
-  if (!MovesOn(key)) return false;
+bool TBaseTemplateFrm::KeyDown(int key, bool ctrl) {
+  if (WindowKey(key, ctrl)) return true;
+  if (ctrl || !MovesOn(key)) return false;
   return SelectNext(key != VK_UP);
 }
 

@@ -14,6 +14,8 @@ class TMessageSink;
 
 // Keys a window turns into focus moves (the Windows virtual-key numbers).
 inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_F5 = 0x74;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_DOWN = 0x28;
 
@@ -117,9 +119,10 @@ class KV_EXPORT TBaseTemplateFrm : public TWindowModel {
   // A key the focused control did not use: Enter moves on when the session
   // says "UserInfo.EnterSimulateTab" and the control's class is listed
   // under "control.supportenter"; Up and Down move back and on likewise
-  // ("UserInfo.UpDownSimulateTab", "control.supportupdown"). True when the
-  // key moved the focus.
-  bool KeyDown(int key);
+  // ("UserInfo.UpDownSimulateTab", "control.supportupdown"). A window's
+  // own keys (WindowKey: F5 for a row's details ...) come first. True when
+  // the key did something.
+  bool KeyDown(int key, bool ctrl = false);
   // Alt + letter: clicks the showing, enabled button whose caption carries
   // that accelerator.
   bool PressAccelerator(char letter);
@@ -141,6 +144,10 @@ class KV_EXPORT TBaseTemplateFrm : public TWindowModel {
   void ShowInfoText(const QLString& text);
 
  protected:
+  // The keys a window adds to those of every window (F5 for the selected
+  // row's details ...); false for a key it does not use.
+  virtual bool WindowKey(int key, bool ctrl) { return false; }
+
   // A variant that shares its base window's translated texts names the
   // base's class here: its rows apply first, the variant's own after them.
   virtual QLString TranslatedAs() const { return QLString(); }

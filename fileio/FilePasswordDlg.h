@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/QLEdit.h"
+#include "core/Export.h"
 #include "core/QLString.h"
 #include "platform/WindowModel.h"
 
@@ -16,7 +17,7 @@ QLString CheckPasswordEntry(const QLString& password, const QLString& confirmati
 // message of the broken rule is shown and the dialog stays open. The
 // window system shows it modally; a renderer (or a headless script) types
 // into the fields and clicks.
-class TFilePasswordDlg : public TWindowModel {
+class KV_EXPORT TFilePasswordDlg : public TWindowModel {
  public:
   explicit TFilePasswordDlg(bool confirming);
 

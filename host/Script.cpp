@@ -18,15 +18,17 @@ const TVerbRule kVerbs[] = {
     {"open", TScriptVerb::Open, 1, 1, false, "open N"},
     {"window", TScriptVerb::Window, 1, 1, false, "window CLASS"},
     {"set", TScriptVerb::Set, 1, 2, true, "set CONTROL TEXT"},
-    {"select", TScriptVerb::Select, 2, 2, false, "select CONTROL KEY"},
+    {"select", TScriptVerb::Select, 2, 2, false, "select CONTROL KEY | select LIST COLUMN=VALUE"},
     {"exit", TScriptVerb::Exit, 1, 1, false, "exit CONTROL"},
     {"click", TScriptVerb::Click, 1, 1, false, "click CONTROL"},
     {"check", TScriptVerb::Check, 2, 2, false, "check LIST ROW|all"},
     {"uncheck", TScriptVerb::Uncheck, 2, 2, false, "uncheck LIST ROW|all"},
     {"answer", TScriptVerb::Answer, 1, 1, false, "answer yes|no|ok|cancel"},
     {"file", TScriptVerb::File, 1, 1, true, "file PATH"},
+    {"password", TScriptVerb::Password, 1, 1, true, "password TEXT"},
+    {"key", TScriptVerb::Key, 2, 2, false, "key CONTROL F5|Enter|Escape|Ctrl+LETTER|Alt+LETTER"},
     {"expect", TScriptVerb::Expect, 1, 1, true, "expect TEXT"},
-    {"dump", TScriptVerb::Dump, 1, 1, false, "dump CONTROL"},
+    {"dump", TScriptVerb::Dump, 1, 2, false, "dump CONTROL | dump LIST ROW"},
     {"login", TScriptVerb::Login, 1, 2, false, "login USER [PASSWORD]"},
     {"logout", TScriptVerb::Logout, 0, 0, false, "logout"},
 };
@@ -80,8 +82,17 @@ void CheckArguments(const TScriptCommand& command, const TVerbRule& rule) {
         throw TScriptError(command.Line, "answer takes yes, no, ok or cancel, not \"" + a[0] + "\"");
       break;
     case TScriptVerb::File:
+    case TScriptVerb::Password:
     case TScriptVerb::Expect:
       if (a[0].empty()) throw TScriptError(command.Line, std::string("usage: ") + rule.Usage);
+      break;
+    case TScriptVerb::Key:
+      if (!ParseScriptKey(a[1]))
+        throw TScriptError(command.Line, "key takes F5, Enter, Escape, Ctrl+LETTER or Alt+LETTER, not \"" + a[1] + "\"");
+      break;
+    case TScriptVerb::Dump:
+      if (a.size() > 1 && !IsPositiveNumber(a[1]))
+        throw TScriptError(command.Line, "dump takes a row number from 1, not \"" + a[1] + "\"");
       break;
     default:
       break;
@@ -89,6 +100,27 @@ void CheckArguments(const TScriptCommand& command, const TVerbRule& rule) {
 }
 
 }  // namespace
+
+std::optional<TScriptKey> ParseScriptKey(const std::string& word) {
+  auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  const std::string w = lower(word);
+  if (w == "f5") return TScriptKey{TScriptKey::Kind::Key, 0x74};
+  if (w == "enter") return TScriptKey{TScriptKey::Kind::Key, 0x0D};
+  if (w == "escape" || w == "esc") return TScriptKey{TScriptKey::Kind::Escape, 0x1B};
+  for (const auto& [prefix, kind] : {std::pair<std::string, TScriptKey::Kind>{"ctrl+", TScriptKey::Kind::Ctrl},
+                                     std::pair<std::string, TScriptKey::Kind>{"alt+", TScriptKey::Kind::Alt}}) {
+    if (w.size() == prefix.size() + 1 && w.compare(0, prefix.size(), prefix) == 0) {
+      const char letter = w.back();
+      if ((letter >= 'a' && letter <= 'z') || (letter >= '0' && letter <= '9'))
+        return TScriptKey{kind, letter >= 'a' ? letter - 'a' + 'A' : letter};
+    }
+  }
+  return std::nullopt;
+}
 
 const char* ScriptVerbName(TScriptVerb verb) {
   for (const TVerbRule& rule : kVerbs)

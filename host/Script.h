@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,15 +14,17 @@ enum class TScriptVerb {
   Open,     // open N: the module's command N (CallFunc)
   Window,   // window CLASS: the open window of that class, else a new one
   Set,      // set CONTROL TEXT
-  Select,   // select CONTROL KEY
+  Select,   // select CONTROL KEY, or select LIST COLUMN=VALUE
   Exit,     // exit CONTROL: the control takes and leaves the focus
   Click,    // click CONTROL
   Check,    // check LIST ROW|all
   Uncheck,  // uncheck LIST ROW|all
   Answer,   // answer yes|no|ok|cancel: queued for the next question
   File,     // file PATH: queued for the next file dialog
+  Password, // password TEXT: queued for the next file password dialog
+  Key,      // key CONTROL KEY: F5, Enter, Escape, Ctrl+LETTER, Alt+LETTER
   Expect,   // expect TEXT: the last message contains TEXT
-  Dump,     // dump CONTROL
+  Dump,     // dump CONTROL, or dump LIST ROW: one row, a line per column
   Login,    // login USER [PASSWORD]
   Logout,   // logout
 };
@@ -42,6 +45,16 @@ class TScriptError : public std::runtime_error {
  private:
   int line_;
 };
+
+// A key of the `key` command: F5 and Enter as Windows key numbers, Escape,
+// or an upper-case letter (or digit) held with Ctrl or Alt.
+struct TScriptKey {
+  enum class Kind { Key, Escape, Ctrl, Alt };
+  Kind What = Kind::Key;
+  int Code = 0;
+};
+// The key a script names (case does not matter); nothing for another word.
+std::optional<TScriptKey> ParseScriptKey(const std::string& word);
 
 // The commands of a script text. Raises TScriptError at the first line that
 // is not a command of the language (unknown verb, missing or surplus

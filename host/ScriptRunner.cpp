@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "business/TBaseTemplateFrm.h"
+#include "business/TemplateMessages.h"
 #include "controls/Button.h"
 #include "controls/CheckBox.h"
 #include "controls/ComboBox.h"
@@ -17,6 +18,7 @@
 #include "core/SystemCodePage.h"
 #include "core/TException.h"
 #include "fileio/FileDialog.h"
+#include "fileio/FilePasswordDlg.h"
 #include "host/ControlTree.h"
 #include "host/CounterSession.h"
 #include "host/EventPrinter.h"
@@ -63,13 +65,41 @@ bool IsFileDialog(const QLString& className) {
   return className == "TOpenDialog" || className == "TSaveDialog" || className == "TDirectoryDialog";
 }
 
-// The row of a list whose first column holds `key`; -1 when none does.
+// The row of a list whose first column holds `key`, or, for "COLUMN=VALUE",
+// whose column COLUMN (a column's key or title) holds VALUE as stored or as
+// shown; -1 when none does, -2 when the list has no such column.
 int RowOfKey(const TQLListView& list, const QLString& key) {
   if (list.ColumnCount() == 0) return -1;
-  const QLString& column = list.Columns().front().Key;
+  int column = 0;
+  QLString value = key;
+  const size_t eq = key.find('=');
+  if (eq != QLString::npos) {
+    const QLString name = key.substr(0, eq);
+    column = -1;
+    for (int c = 0; c < list.ColumnCount() && column < 0; ++c) {
+      const TListColumn& candidate = list.Columns()[static_cast<size_t>(c)];
+      if (candidate.Key == name || candidate.Caption == name) column = c;
+    }
+    if (column < 0) return -2;
+    value = key.substr(eq + 1);
+  }
+  const QLString& columnKey = list.Columns()[static_cast<size_t>(column)].Key;
   for (int row = 0; row < list.RowCount(); ++row)
-    if (list.Row(row).GetValue(column) == key) return row;
+    if (list.Row(row).GetValue(columnKey) == value || list.CellText(row, column) == value) return row;
   return -1;
+}
+
+// A cell's text on one output line: its line breaks written as \n.
+std::string OneLine(const QLString& text) {
+  std::string out = ModuleOutputText(text), line;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
+    if (out[i] == '\r' || out[i] == '\n')
+      line += "\\n";
+    else
+      line += out[i];
+  }
+  return line;
 }
 
 }  // namespace
@@ -109,7 +139,25 @@ void TScriptRunner::FreeOwnWindows() { ownWindows_.clear(); }
 bool TScriptRunner::Run() {
   while (Step()) {
   }
+  if (failure_.empty()) {
+    try {
+      CheckNothingLeftQueued();
+    } catch (const TScriptFailure& f) {
+      failure_ = f.What;
+    }
+  }
   return failure_.empty();
+}
+
+void TScriptRunner::CheckNothingLeftQueued() {
+  std::string left;
+  auto add = [&](size_t count, const char* what) {
+    if (count > 0) left += (left.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+  };
+  add(system_.PendingAnswers(), "answer");
+  add(files_.size(), "file");
+  add(passwords_.size(), "password");
+  if (!left.empty()) Fail("the script ended with " + left + " queued that nothing asked for");
 }
 
 bool TScriptRunner::Step() {
@@ -129,8 +177,28 @@ bool TScriptRunner::Step() {
 
 void TScriptRunner::Pump() { system_.AdvanceTime(kPumpMs); }
 
+int TScriptRunner::AnswerPasswordDialog(TWindowModel& window) {
+  auto& dialog = static_cast<TFilePasswordDlg&>(window);
+  if (passwords_.empty()) return IDCANCEL;
+  const QLString password = passwords_.front();
+  passwords_.pop_front();
+  // Typed as the operator types it, confirmation included; a password the
+  // rules refuse shows their message and, with nothing more to type, the
+  // dialog is cancelled.
+  dialog.edPassword.SelectAll();
+  dialog.edPassword.Type(password);
+  if (dialog.Confirming()) {
+    dialog.edConfirm.SelectAll();
+    dialog.edConfirm.Type(password);
+  }
+  bool ok = false;
+  Guarded([&] { ok = dialog.btnOKClick(); });
+  return ok ? IDOK : IDCANCEL;
+}
+
 int TScriptRunner::ModalRun(TWindowModel& window) {
   const QLString className = window.ClassName();
+  if (className == "TFilePasswordDlg") return AnswerPasswordDialog(window);
   if (IsFileDialog(className)) {
     // A file dialog has no controls to work with: the queued name is the
     // operator's choice; without one the dialog is cancelled.
@@ -151,8 +219,10 @@ int TScriptRunner::ModalRun(TWindowModel& window) {
     if (failure_.empty()) failure_ = "line " + std::to_string(line_) + ": " + f.What;
     return IDCANCEL;
   }
+  modal_.push_back(&window);
   while (system_.IsOpen(window) && Step()) {
   }
+  modal_.pop_back();
   return IDCANCEL;
 }
 
@@ -203,6 +273,8 @@ void TScriptRunner::Execute(const TScriptCommand& command) {
     case TScriptVerb::Uncheck: DoCheck(command, false); break;
     case TScriptVerb::Answer: DoAnswer(command); break;
     case TScriptVerb::File: files_.push_back(ModuleText(command.Args[0])); break;
+    case TScriptVerb::Password: passwords_.push_back(ModuleText(command.Args[0])); break;
+    case TScriptVerb::Key: DoKey(command); break;
     case TScriptVerb::Expect: DoExpect(command); break;
     case TScriptVerb::Dump: DoDump(command); break;
     case TScriptVerb::Login: DoLogin(command); break;
@@ -281,6 +353,7 @@ void TScriptRunner::DoSelect(const TScriptCommand& command) {
     if (!combo->SelectKey(key)) Fail(Name(control) + " has no item of code " + command.Args[1]);
   } else if (auto* list = dynamic_cast<TQLListView*>(&control)) {
     int row = RowOfKey(*list, key);
+    if (row == -2) Fail(Name(control) + " has no column " + command.Args[1].substr(0, command.Args[1].find('=')));
     if (row < 0) Fail(Name(control) + " has no row " + command.Args[1]);
     list->SetItemIndex(row);
   } else if (auto* radio = dynamic_cast<TQLRadioGroup*>(&control)) {
@@ -357,7 +430,60 @@ void TScriptRunner::DoExpect(const TScriptCommand& command) {
     Fail("expected a message holding \"" + command.Args[0] + "\", the last one is: " + last);
 }
 
-void TScriptRunner::DoDump(const TScriptCommand& command) { DumpControl(Control(command.Args[0])); }
+void TScriptRunner::DoKey(const TScriptCommand& command) {
+  TQLControl& control = Control(command.Args[0]);
+  RequireUsable(control);
+  TBaseTemplateFrm* frm = TemplateWindowOf(TopWindow());
+  if (frm == nullptr) Fail("keys reach only the module's windows");
+  // As the operator does: the key goes to the control that has the focus.
+  if (frm->ActiveControl() != &control && !frm->FocusControl(control))
+    Fail("the focus cannot move to " + command.Args[0] + ": the field that has it refuses to let it go");
+  const TScriptKey key = *ParseScriptKey(command.Args[1]);
+  switch (key.What) {
+    case TScriptKey::Kind::Alt:
+      if (!frm->PressAccelerator(static_cast<char>(key.Code)))
+        Fail("no showing, enabled button answers " + command.Args[1]);
+      break;
+    case TScriptKey::Kind::Ctrl: frm->KeyDown(key.Code, true); break;
+    case TScriptKey::Kind::Escape:
+      // Unused by the window, Escape closes a dialog as its frame's close
+      // button does; the window decides.
+      if (!frm->KeyDown(key.Code) && !modal_.empty() && modal_.back() == &TopWindow())
+        frm->WndProc(kMsgCloseShowModalForm, 0, 0);
+      break;
+    case TScriptKey::Kind::Key:
+      // Enter on a button presses it.
+      if (key.Code == VK_RETURN) {
+        if (auto* button = dynamic_cast<TQLButton*>(&control)) {
+          button->Click();
+          break;
+        }
+      }
+      frm->KeyDown(key.Code);
+      break;
+  }
+}
+
+void TScriptRunner::DoDump(const TScriptCommand& command) {
+  TQLControl& control = Control(command.Args[0]);
+  if (command.Args.size() == 1) {
+    DumpControl(control);
+    return;
+  }
+  auto* list = dynamic_cast<TQLListView*>(&control);
+  if (list == nullptr) Fail(Name(control) + " is no list");
+  const int row = std::stoi(command.Args[1]);
+  if (row > list->RowCount())
+    Fail(Name(control) + " has " + std::to_string(list->RowCount()) + " rows, no row " + command.Args[1]);
+  // Every column, hidden ones included: what the operator reads in the
+  // row's details.
+  printer_.Print("ROW " + command.Args[1] + " of " + Name(control) + ":");
+  for (int c = 0; c < list->ColumnCount(); ++c) {
+    const TListColumn& column = list->Columns()[static_cast<size_t>(c)];
+    printer_.Print("CELL " + OutputText(column.Key) + " " + ModuleOutputText(column.Caption) + " = " +
+                   OneLine(list->CellText(row - 1, c)));
+  }
+}
 
 void TScriptRunner::DumpControl(TQLControl& control) {
   if (auto* list = dynamic_cast<TQLListView*>(&control)) {
@@ -372,7 +498,7 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     for (int row = 0; row < list->RowCount(); ++row) {
       std::string line = "ROW " + std::to_string(row + 1) + (list->Checked(row) ? " [x]" : "");
       for (size_t i = 0; i < visible.size(); ++i)
-        line += (i == 0 ? " " : " | ") + ModuleOutputText(list->CellText(row, visible[i]));
+        line += (i == 0 ? " " : " | ") + OneLine(list->CellText(row, visible[i]));
       printer_.Print(line);
     }
     return;

@@ -74,8 +74,14 @@ class TScriptRunner {
   void DoCheck(const TScriptCommand& command, bool checked);
   void DoAnswer(const TScriptCommand& command);
   void DoExpect(const TScriptCommand& command);
+  void DoKey(const TScriptCommand& command);
   void DoDump(const TScriptCommand& command);
   void DumpControl(TQLControl& control);
+  // A file password dialog: the queued password, else cancelled.
+  int AnswerPasswordDialog(TWindowModel& dialog);
+  // Fails when the script ended with an answer, file or password queued
+  // that no question or dialog took: it was meant for something else.
+  void CheckNothingLeftQueued();
   void DoLogin(const TScriptCommand& command);
   void DoLogout();
   // Shows what a host shows for a failure the window did not handle.
@@ -90,6 +96,10 @@ class TScriptRunner {
   // The command being run, for failure texts.
   int line_ = 0;
   std::deque<QLString> files_;
+  std::deque<QLString> passwords_;
+  // The modal windows in the order they opened; the last one is a dialog
+  // Escape closes.
+  std::vector<TWindowModel*> modal_;
   std::vector<std::unique_ptr<TWindowModel>> ownWindows_;
 };
 

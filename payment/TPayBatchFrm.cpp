@@ -266,12 +266,12 @@ void TPayBatchFrm::lvResultSelectItem(int row) {
   if (row < 0) lvDetail.Clear();
 }
 
-bool TPayBatchFrm::KeyDown(int key, bool ctrl) {
+bool TPayBatchFrm::WindowKey(int key, bool ctrl) {
   if (key == VK_F5 || (ctrl && (key == 'F' || key == 'f'))) {
     ShowDetail();
     return true;
   }
-  return TTemplateFrm::KeyDown(key);
+  return false;
 }
 
 void TPayBatchFrm::ShowDetail() {

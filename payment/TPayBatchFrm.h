@@ -69,11 +69,6 @@ class TPayBatchFrm : public TTemplateFrm {
   void lvResultSelectItem(int row);
   // F5 or Ctrl+F: the selected row's details in lvDetail.
   void ShowDetail();
-  // A key the focused control did not use: F5 and Ctrl+F show the details,
-  // the rest moves the focus as in every window.
-  bool KeyDown(int key, bool ctrl);
-  using TTemplateFrm::KeyDown;
-  static constexpr int VK_F5 = 0x74;
 
   // The import of one file, without the file dialog and the question
   // before appending. Raises the failure; the list is unchanged then.
@@ -106,6 +101,8 @@ class TPayBatchFrm : public TTemplateFrm {
 
  protected:
   void InitFormData() override;
+  // F5 and Ctrl+F show the selected row's details.
+  bool WindowKey(int key, bool ctrl) override;
   // The variant shows the insurance fields and completes their names.
   virtual bool Insurance() const { return false; }
   // Sets the list's columns.

@@ -221,6 +221,56 @@ TEST_F(PayBatchE2ETest, TheTemplateAndTheListAreExported) {
       << run.Tail();
 }
 
+TEST_F(PayBatchE2ETest, AnEncryptedExportReadsBackWithItsPasswordAndF5ShowsARowsDetails) {
+  TWorkbookWriter writer;
+  ASSERT_TRUE(writer.Ready());
+  const std::string file = Path("batch-sealed-source.xlsx");
+  ASSERT_EQ(writer.Write(file, 3), "");
+  const std::string sealed = Path("sealed.Etxt");
+
+  TRun run = Run("open 2\n"
+                 "file " + file + "\n"
+                 "click btnFileInput\n"
+                 // Saving asks for the password twice; the driver types both.
+                 "file " + sealed + "\n"
+                 "password Kv-Sealed-2026\n"
+                 "click btnSave\n"
+                 "expect " + Utf8(u8"文件导出成功") + "\n"
+                 "click btnClear\n"
+                 "file " + sealed + "\n"
+                 "password Kv-Sealed-2026\n"
+                 "click btnFileInput\n"
+                 "dump lvResult\n"
+                 "select lvResult REVACC=6222020010000002\n"
+                 "key lvResult F5\n"
+                 "dump lvDetail\n"
+                 // Without a password the dialog is cancelled: nothing read.
+                 "click btnClear\n"
+                 "file " + sealed + "\n"
+                 "click btnFileInput\n"
+                 "dump lvResult\n");
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Tail();
+  const std::string bytes = ReadWholeFile(sealed);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find("6222020010000002"), std::string::npos) << "the export is not sealed";
+
+  const int list = run.FindPrefix("LIST lvResult 3 rows: ");
+  ASSERT_GE(list, 0) << run.Tail();
+  // The details are those of the row chosen by its payee account, the third.
+  const int detail = run.FindPrefix("LIST lvDetail ", list);
+  ASSERT_GE(detail, 0) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(detail)].find("LIST lvDetail 0 rows"), std::string::npos) << run.Tail();
+  bool payee = false, amount = false;
+  for (size_t i = static_cast<size_t>(detail) + 1; i < run.Lines.size() && run.Lines[i].rfind("ROW ", 0) == 0; ++i) {
+    payee = payee || run.Lines[i].find("6222020010000002") != std::string::npos;
+    amount = amount || run.Lines[i].find("1.02") != std::string::npos;
+  }
+  EXPECT_TRUE(payee && amount) << run.Tail();
+  const int cancelled = run.FindPrefix("LIST lvResult ", detail);
+  ASSERT_GE(cancelled, 0) << run.Tail();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(cancelled)].rfind("LIST lvResult 0 rows", 0), 0u) << run.Tail();
+}
+
 TEST_F(PayBatchE2ETest, ARowEnteredAndChangedThroughTheSinglePaymentWindowIsSubmitted) {
   const std::string script = std::string(std::getenv("KV_SOURCE_DIR")) + "/tests/e2e/scripts/batch-entry.kvs";
   TRun run = Run(ReadWholeFile(script));

@@ -163,6 +163,60 @@ TEST_F(ScriptedDriverTest, CommandsThatDoNotFitTheWindowsFail) {
   }
 }
 
+TEST_F(ScriptedDriverTest, KeysAndRowsByAnyColumnReachTheWindowAsTheOperatorUsesThem) {
+  TRun run = Run(WriteScript("keys.kvs", "window TSearchOutAccFrm\n"
+                                         "key btnQuery Alt+Q\n"
+                                         "dump lvResult 2\n" +
+                                         Utf8(u8"select lvResult 账号=4000021209200123456\n") +
+                                         "dump lvResult\n"
+                                         "key btnSelect Enter\n"));
+  ASSERT_EQ(run.Status, 0) << run.Errors << run.Output();
+  // Alt+Q pressed 查询[&Q]: the query went out.
+  EXPECT_GE(run.Find("SEND ACQRYACT"), 0) << run.Output();
+  // One row, every column a line with its key, title and value.
+  const int row = run.Find("ROW 2 of lvResult:");
+  ASSERT_GE(row, 0) << run.Output();
+  EXPECT_EQ(run.Lines[static_cast<size_t>(row) + 1].rfind(Utf8(u8"CELL BACNBR 账号 = "), 0), 0u) << run.Output();
+  EXPECT_GE(run.Find(Utf8(u8"CELL CLTNBR 客户号 = K102")), row) << run.Output();
+  // Enter on 选择 pressed it: the window chose the row selected by its
+  // account column and closed.
+  EXPECT_GE(run.Find("CLOSE TSearchOutAccFrm"), row) << run.Output();
+}
+
+TEST_F(ScriptedDriverTest, KeysAndColumnsTheWindowDoesNotHaveFail) {
+  struct Case {
+    std::string Script;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"window TSearchOutAccFrm\nkey btnQuery Alt+Z\n", "line 2: no showing, enabled button answers Alt+Z"},
+      {"window TSearchOutAccFrm\nclick btnQuery\nselect lvResult NOSUCH=1\n", "line 3: lvResult has no column NOSUCH"},
+      {"window TSearchOutAccFrm\nclick btnQuery\nselect lvResult BACNBR=1\n", "line 3: lvResult has no row BACNBR=1"},
+      {"window TSearchOutAccFrm\nclick btnQuery\ndump lvResult 999\n", "line 3: lvResult has "},
+      {"window TSearchOutAccFrm\ndump cbxBNKTYP 1\n", "line 2: cbxBNKTYP is no list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Script);
+    TRun run = Run(WriteScript("key-mismatch.kvs", c.Script));
+    EXPECT_EQ(run.Status, 1) << run.Output();
+    EXPECT_NE(run.Errors.find(c.Says), std::string::npos) << run.Errors;
+  }
+}
+
+TEST_F(ScriptedDriverTest, AnAnswerOrFileNothingAskedForFailsTheScript) {
+  // The answer was meant for a question that never came: the script is
+  // wrong even though every command ran.
+  TRun run = Run(WriteScript("left-over.kvs", "window TSearchOutAccFrm\n"
+                                              "answer yes\n"
+                                              "file /tmp/never-asked.xls\n"
+                                              "password never-asked-1\n"
+                                              "click btnQuery\n"));
+  EXPECT_EQ(run.Status, 1) << run.Output();
+  EXPECT_NE(run.Errors.find("the script ended with 1 answer, 1 file, 1 password queued that nothing asked for"),
+            std::string::npos)
+      << run.Errors;
+}
+
 TEST_F(ScriptedDriverTest, AScriptOutsideTheLanguageRunsNothing) {
   TRun run = Run(WriteScript("unknown.kvs", "window TSearchOutAccFrm\npress btnQuery\n"));
   EXPECT_EQ(run.Status, 2);

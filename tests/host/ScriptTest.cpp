@@ -27,6 +27,10 @@ TEST(ScriptTest, LinesBecomeCommands) {
       {"file /tmp/pay batch.xls", TScriptVerb::File, {"/tmp/pay batch.xls"}},
       {"expect 请先登录 SVSSN01", TScriptVerb::Expect, {"请先登录 SVSSN01"}},
       {"dump lvResult", TScriptVerb::Dump, {"lvResult"}},
+      {"dump lvResult 12", TScriptVerb::Dump, {"lvResult", "12"}},
+      {"select lvResult 账号=4000021209200123456", TScriptVerb::Select, {"lvResult", "账号=4000021209200123456"}},
+      {"key lvResult ctrl+f", TScriptVerb::Key, {"lvResult", "ctrl+f"}},
+      {"password  Kv secret 1 ", TScriptVerb::Password, {"Kv secret 1"}},
       {"login K101001", TScriptVerb::Login, {"K101001"}},
       {"login K101001 secret", TScriptVerb::Login, {"K101001", "secret"}},
       {"logout", TScriptVerb::Logout, {}},
@@ -40,6 +44,28 @@ TEST(ScriptTest, LinesBecomeCommands) {
     EXPECT_EQ(commands[0].Args, c.Args);
     EXPECT_EQ(commands[0].Line, 1);
   }
+}
+
+TEST(ScriptTest, KeysAreNamedAsOnTheKeyboard) {
+  struct Case {
+    const char* Word;
+    TScriptKey::Kind Kind;
+    int Code;
+  };
+  const Case cases[] = {
+      {"F5", TScriptKey::Kind::Key, 0x74},         {"enter", TScriptKey::Kind::Key, 0x0D},
+      {"Escape", TScriptKey::Kind::Escape, 0x1B},  {"Esc", TScriptKey::Kind::Escape, 0x1B},
+      {"Ctrl+F", TScriptKey::Kind::Ctrl, 'F'},     {"ctrl+f", TScriptKey::Kind::Ctrl, 'F'},
+      {"Alt+q", TScriptKey::Kind::Alt, 'Q'},       {"Alt+3", TScriptKey::Kind::Alt, '3'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Word);
+    std::optional<TScriptKey> key = ParseScriptKey(c.Word);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->What, c.Kind);
+    EXPECT_EQ(key->Code, c.Code);
+  }
+  for (const char* word : {"F6", "Ctrl+", "Alt+FF", "Shift+A", "Ctrl+!", ""}) EXPECT_FALSE(ParseScriptKey(word)) << word;
 }
 
 TEST(ScriptTest, CommentsBlankLinesAndByteOrderMarkAreSkippedAndLinesCounted) {
@@ -75,6 +101,12 @@ TEST(ScriptTest, FaultyLinesStopTheWholeScriptNamingTheirLine) {
       {"login", 1, "usage: login USER [PASSWORD]"},
       {"login a b c", 1, "usage: login USER [PASSWORD]"},
       {"OPEN 1", 1, "unknown command \"OPEN\""},
+      {"key lvResult F6", 1, "key takes F5, Enter, Escape, Ctrl+LETTER or Alt+LETTER, not \"F6\""},
+      {"key lvResult Ctrl+", 1, "not \"Ctrl+\""},
+      {"key lvResult", 1, "usage: key CONTROL"},
+      {"dump lvResult 0", 1, "row number"},
+      {"dump lvResult 1 2", 1, "usage: dump CONTROL"},
+      {"password", 1, "usage: password TEXT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Script);

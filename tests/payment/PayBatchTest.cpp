@@ -506,7 +506,7 @@ TEST_F(PayBatchTest, TheInsuranceVariantShowsAndCompletesItsFields) {
 
   // F5 shows the selected row's details.
   variant.lvResult.SetItemIndex(0);
-  EXPECT_TRUE(variant.KeyDown(TPayBatchFrm::VK_F5, false));
+  EXPECT_TRUE(variant.KeyDown(VK_F5));
   EXPECT_GT(variant.lvDetail.RowCount(), 0);
 }
 

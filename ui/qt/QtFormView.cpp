@@ -754,8 +754,8 @@ void TQtFormView::FocusChanged(QWidget*, QWidget* now) {
   AfterModelCode();
 }
 
-bool TQtFormView::HandleNavigationKey(int key) {
-  if (!*alive_ || !hooks_->KeyDown(key)) return false;
+bool TQtFormView::HandleNavigationKey(int key, bool ctrl) {
+  if (!*alive_ || !hooks_->KeyDown(key, ctrl)) return false;
   FocusActiveControl();
   AfterModelCode();
   return true;
@@ -775,6 +775,12 @@ bool TQtFormView::eventFilter(QObject* watched, QEvent* event) {
                      : key->key() == Qt::Key_Down                                   ? 0x28
                                                                                     : 0;
     if (virtualKey != 0 && key->modifiers() == Qt::NoModifier && HandleNavigationKey(virtualKey)) return true;
+    // The window's own keys: F5, and letters with Ctrl (Ctrl+F shows a
+    // row's details as F5 does).
+    if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier && HandleNavigationKey(0x74)) return true;
+    if (key->modifiers() == Qt::ControlModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z &&
+        HandleNavigationKey(static_cast<int>(key->key()), true))
+      return true;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -115,7 +115,7 @@ class TQtFormView : public QWidget {
   // The operator acts on `control`: the window moves its focus there first.
   bool Activate(TQLControl& control);
   void AfterModelCode();
-  bool HandleNavigationKey(int key);
+  bool HandleNavigationKey(int key, bool ctrl = false);
 
   std::unique_ptr<TQtWindowHooks> hooks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

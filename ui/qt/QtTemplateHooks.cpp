@@ -10,7 +10,7 @@ int TQtTemplateHooks::Height() { return window_.Height; }
 bool TQtTemplateHooks::Borderless() { return window_.Borderless; }
 TQLControl* TQtTemplateHooks::ActiveControl() { return window_.ActiveControl(); }
 bool TQtTemplateHooks::FocusControl(TQLControl& control) { return window_.FocusControl(control); }
-bool TQtTemplateHooks::KeyDown(int key) { return window_.KeyDown(key); }
+bool TQtTemplateHooks::KeyDown(int key, bool ctrl) { return window_.KeyDown(key, ctrl); }
 // As the host asks a window to close (1425): the window's own message
 // handler decides, in the module's code, whatever image this runs in.
 void TQtTemplateHooks::CloseRequested() { window_.WndProc(kMsgCloseShowModalForm, 0, 0); }

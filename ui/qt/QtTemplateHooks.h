@@ -22,7 +22,7 @@ class TQtTemplateHooks : public TQtWindowHooks {
   bool Borderless() override;
   TQLControl* ActiveControl() override;
   bool FocusControl(TQLControl& control) override;
-  bool KeyDown(int key) override;
+  bool KeyDown(int key, bool ctrl) override;
   void CloseRequested() override;
   void Resized(int width, int height) override;
   void Activated() override;

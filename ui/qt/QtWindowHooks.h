@@ -31,9 +31,9 @@ class TQtWindowHooks {
   // Moves the focus; false when the control that has it refuses to let it
   // go, or `control` cannot take it.
   virtual bool FocusControl(TQLControl& control) = 0;
-  // Enter, Up or Down (Windows key numbers) the focused control did not
-  // use; true when the window moved the focus for it.
-  virtual bool KeyDown(int key) { return false; }
+  // A key (Windows key number: Enter, Up, Down, F5, or a letter with Ctrl)
+  // the focused control did not use; true when the window used it.
+  virtual bool KeyDown(int key, bool ctrl) { return false; }
 
   // The operator asks to close the window (its frame's close button, or
   // Escape in a dialog). The window decides; it closes through the window
