@@ -602,3 +602,27 @@ TEST_F(QueryBusinessFrmTest, TheAccountSummaryListsTheAccountsBusinessAndItsBala
   EXPECT_EQ(Messages(), std::vector<std::string>{"APPUB48"});
   empty.Close();
 }
+
+TEST_F(QueryBusinessFrmTest, ThePaymentWindowsViewButtonOpensTheSummaryOfItsPayerAccount) {
+  TPaymentFrm payment;
+  payment.Show();
+  headless_->AdvanceTime(kInitTimerIntervalMs);
+  std::string account;
+  handlers_["TViewTransactions"] = [&](TWindowModel& shown) {
+    account = S(dynamic_cast<TViewTransactions&>(shown).Account());
+    return IDCANCEL;
+  };
+  payment.btnView.Click();  // no payer yet: nothing to show
+  EXPECT_TRUE(account.empty());
+
+  QLIniPlus details;
+  details.SetRecord("ACBNKQYRZ",
+                    Record({{"BACNBR", "755912345610101"}, {"BLGBNK", "QOR"}, {"CCYNBR", "10"}, {"ACTSEQ", "1"}}), 0);
+  Answer(Reply("0000000", details));
+  payment.edPTOBNKIAC.SetText("755912345610101");
+  payment.edPTOBNKIACExit();
+  payment.btnView.Click();
+  EXPECT_EQ(account, "755912345610101");
+  payment.Close();
+  EXPECT_TRUE(QryRevThread::WaitUntilIdle(60000));
+}
