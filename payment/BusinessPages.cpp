@@ -3,6 +3,7 @@
 #include "business/AccountServices.h"
 #include "business/CodeNames.h"
 #include "business/HtmlPage.h"
+#include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
 #include "controls/ListView.h"
 #include "controls/QLEdit.h"
@@ -105,6 +106,16 @@ QLPropertyVector QueryDirectLinkHistory(const QLString& business) {
   NameWhereMissing(changes, "STACOD", "C_STACOD", "DCSTACOD");
   NameWhereMissing(changes, "OLDCOD", "C_OLDCOD", "DCSTACOD");
   return changes;
+}
+
+void NameRemarks(TQLEdit& remark1, TQLListView& list) {
+  const QLString first = ModuleSysParamSource().SysParamValue("APSHWNAM", "ERPCM1");
+  if (!first.empty()) remark1.SetCaption(first);
+  for (const char* key : {"ERPCM1", "ERPCM2", "ERPCM3"}) {
+    const QLString caption = ModuleSysParamSource().SysParamValue("APSHWNAM", key);
+    const int column = list.ColumnIndex(key);
+    if (!caption.empty() && column >= 0) list.SetColumnCaption(column, caption);
+  }
 }
 
 bool ChooseIntoField(bool (*select)(const QLProperty&, bool, QLPropertyVector&), const QLString& useCode,

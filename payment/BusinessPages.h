@@ -58,6 +58,10 @@ QLPropertyVector QueryCustoms(const QLString& business);
 // C_OLDCOD) where the server gave only the codes.
 QLPropertyVector QueryDirectLinkHistory(const QLString& business);
 
+// The ERP remark field and the remark columns of `list` named as the
+// customer names them ("ERPCM1".."ERPCM3" of "APSHWNAM"), where it does.
+void NameRemarks(TQLEdit& remark1, TQLListView& list);
+
 // A selection dialog of the common module (`select`) under `useCode`,
 // narrowed to `client` when one is given; the chosen record's `key` goes
 // into `field`. False (nothing changed) when the operator cancelled or

@@ -127,14 +127,7 @@ void TBussinessAuthFrm::InitFormData() {
   const bool inner = SysParamFlag("APINNPAY", "ISINNPAY");
   edInnAcc.SetVisible(inner);
   spdInnAccHelp.SetVisible(inner);
-  // The ERP remarks are named as the customer names them.
-  const QLString remark1 = ModuleSysParamSource().SysParamValue("APSHWNAM", "ERPCM1");
-  if (!remark1.empty()) edErpCm1.SetCaption(remark1);
-  for (const char* key : {"ERPCM1", "ERPCM2", "ERPCM3"}) {
-    const QLString caption = ModuleSysParamSource().SysParamValue("APSHWNAM", key);
-    const int column = lvResult.ColumnIndex(key);
-    if (!caption.empty() && column >= 0) lvResult.SetColumnCaption(column, caption);
-  }
+  NameRemarks(edErpCm1, lvResult);
   if (cbxDatTyp.ItemIndex() < 0 && cbxDatTyp.Count() > 0) cbxDatTyp.SetItemIndex(0);
 }
 

@@ -163,14 +163,7 @@ void TQueryBusinessFrm::InitFormData() {
   const bool inner = SysParamFlag("APINNPAY", "ISINNPAY");
   edInnAcc.SetVisible(inner);
   spdInnAccHelp.SetVisible(inner);
-  // The ERP remarks are named as the customer names them.
-  const QLString remark1 = ModuleSysParamSource().SysParamValue("APSHWNAM", "ERPCM1");
-  if (!remark1.empty()) edErpCm1.SetCaption(remark1);
-  for (const char* key : {"ERPCM1", "ERPCM2", "ERPCM3"}) {
-    const QLString caption = ModuleSysParamSource().SysParamValue("APSHWNAM", key);
-    const int column = lvResult.ColumnIndex(key);
-    if (!caption.empty() && column >= 0) lvResult.SetColumnCaption(column, caption);
-  }
+  NameRemarks(edErpCm1, lvResult);
   if (cbxDATTYP.ItemIndex() < 0 && cbxDATTYP.Count() > 0) cbxDATTYP.SetItemIndex(0);
   // The period starts as the accounting day.
   const QLString today = PlainDate(GetSessionValue("LoginInfo.AccDate"));

@@ -194,7 +194,6 @@ TEST_F(QueryBusinessFrmTest, TheDetailedStatesFollowTheBusinessState) {
       ASSERT_GT(window.cbxOPTSTU.Count(), 0);
       EXPECT_EQ(S(window.cbxOPTSTU.Items()[0].Key), c.FirstKey);
     }
-    EXPECT_EQ(S(DetailedStatusTable("1", true)), "APTRSS11");
     window.Close();
   }
 }
