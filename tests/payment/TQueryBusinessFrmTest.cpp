@@ -545,7 +545,8 @@ TEST_F(QueryBusinessFrmTest, TheListSavedAsXlsxReadsBackWithItsWords) {
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
   ASSERT_EQ(::pclose(pipe), 0) << text;
   // UTF-8 from the oracle.
-  for (const char* expected : {"260305000001", "260305000002", "6222020200112233", "1234.50"}) {
+  // The amount as text or as a number: "1234.50" or 1234.5.
+  for (const char* expected : {"260305000001", "260305000002", "6222020200112233", "1234.5"}) {
     SCOPED_TRACE(expected);
     EXPECT_NE(text.find(expected), std::string::npos) << text;
   }
