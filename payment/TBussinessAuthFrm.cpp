@@ -10,6 +10,7 @@
 #include "comm/ResourceText.h"
 #include "core/TException.h"
 #include "payment/ApprovalRules.h"
+#include "payment/BusinessPages.h"
 #include "session/WindowFactory.h"
 
 namespace {
@@ -21,21 +22,6 @@ void SetUpBox(TQLComboBox& box, const char* key, const char* table) {
   box.DataField = key;
   box.SysParameter = table;
 }
-
-// The code-to-name pairs every pending business gets before it is listed:
-// code key, name key, system-parameter table (empty: the currency).
-struct TDisplayName {
-  const char* Code;
-  const char* Name;
-  const char* Table;
-};
-constexpr TDisplayName kDisplayNames[] = {
-    {"PAYTYP", "C_PAYTYP", "APPAYTYP"},   {"OPRTYP", "C_OPRTYP", "APOPRTY3"},   {"PAYSON", "PAYSONCNM", "APPAYSON"},
-    {"PAYBTM", "PAYBTMCNM", "APPAYSON"},  {"BNKTYP", "BNKTYPCNM", "APBNKTYP"},  {"OPRMOD", "OPRMODCNM", "APOPRMOD"},
-    {"CCYNBR", "C_CCYNBR", ""},           {"OPTSTU", "C_OPTSTU", "APOPTSTU"},   {"CTYFLG", "CTYFLGCNM", "APPAYMHL"},
-    {"TRASTY", "C_TRASTY", "APTRASTY"},   {"CNRTAG", "C_CNRTAG", "DCCNRTAG"},   {"CHGFOR", "C_CHGFOR", "YDCCHGFR"},
-    {"ORNTTN", "C_ORNTTN", "APPAYSON"},   {"GRDFLG", "C_GRDFLG", "APPAYSON"},   {"COPFLG", "C_COPFLG", "APCOPFLG"},
-};
 
 }  // namespace
 
@@ -141,14 +127,7 @@ void TBussinessAuthFrm::InitFormData() {
   const bool inner = SysParamFlag("APINNPAY", "ISINNPAY");
   edInnAcc.SetVisible(inner);
   spdInnAccHelp.SetVisible(inner);
-  // The ERP remarks are named as the customer names them.
-  const QLString remark1 = ModuleSysParamSource().SysParamValue("APSHWNAM", "ERPCM1");
-  if (!remark1.empty()) edErpCm1.SetCaption(remark1);
-  for (const char* key : {"ERPCM1", "ERPCM2", "ERPCM3"}) {
-    const QLString caption = ModuleSysParamSource().SysParamValue("APSHWNAM", key);
-    const int column = lvResult.ColumnIndex(key);
-    if (!caption.empty() && column >= 0) lvResult.SetColumnCaption(column, caption);
-  }
+  NameRemarks(edErpCm1, lvResult);
   if (cbxDatTyp.ItemIndex() < 0 && cbxDatTyp.Count() > 0) cbxDatTyp.SetItemIndex(0);
 }
 
@@ -159,18 +138,10 @@ QLIniPlus TBussinessAuthFrm::QueryPacket() const {
 }
 
 QLPropertyVector TBussinessAuthFrm::AttachmentsOf(const QLString& business) const {
-  QLPropertyVector out;
-  auto [from, to] = attachments_.equal_range(business);
-  for (auto it = from; it != to; ++it) out.push_back(it->second);
-  return out;
+  return list_.AttachmentsOf(business);
 }
 
-void TBussinessAuthFrm::TranslateRecords(QLPropertyVector& records) const {
-  for (const TDisplayName& name : kDisplayNames) {
-    const bool currency = QLString(name.Table).empty();
-    TranslateCodes(records, name.Code, name.Name, name.Table, currency ? cnCurrency : cnSysParam);
-  }
-}
+void TBussinessAuthFrm::TranslateRecords(QLPropertyVector& records) const { AddBusinessDisplayNames(records); }
 
 void TBussinessAuthFrm::btnQueryClick() {
   if (!CheckPanel(pnlQuery)) return;
@@ -179,21 +150,19 @@ void TBussinessAuthFrm::btnQueryClick() {
 
 bool TBussinessAuthFrm::Query() {
   StatusBar.SetPanelText(1, MessageWords("APQBS01"));
-  QLIniPlus reply;
+  TBusinessList list;
   try {
-    CommQueryAll("APAUTQRY", QueryPacket(), reply, "APCONTRSY");
+    list = QueryBusinessList("APAUTQRY", QueryPacket());
   } catch (const TException& e) {
     StatusBar.SetPanelText(1, QLString());
     ShowErrorText(e.Message);
     return false;
   }
   StatusBar.SetPanelText(1, QLString());
-  QLPropertyVector records = reply.GetSection("APPAYINFZ");
-  TranslateRecords(records);
-  attachments_.clear();
-  for (const QLProperty& attachment : reply.GetSection("APATHINFY"))
-    attachments_.emplace(attachment.GetValue("BUSNBR"), attachment);
-  lvResult.SetRows(records);
+  list_ = std::move(list);
+  TranslateRecords(list_.Records);
+  lvResult.SetRows(list_.Records);
+  list_.Records.clear();  // the list view holds them
   // A payee name the server does not know for its account stands out.
   for (int row = 0; row < lvResult.RowCount(); ++row)
     if (lvResult.Row(row).GetValue("REVCHK").Trim().UpperCase() == "Y") lvResult.SetHighlighted(row, true);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <map>
-
 #include "business/RecordBinding.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Button.h"
@@ -14,6 +12,7 @@
 #include "controls/QLMoneyEdit.h"
 #include "core/QLIniPlus.h"
 #include "core/QLPropertyVector.h"
+#include "payment/BusinessPages.h"
 
 // The approval window ("结算业务审批", menu command 3). It lists the
 // businesses waiting for the operator's decision ("APAUTQRY", every page of
@@ -127,5 +126,5 @@ class TBussinessAuthFrm : public TTemplateFrm {
 
   int limit_ = 5000;
   int listed_ = 100;
-  std::multimap<QLString, QLProperty> attachments_;  // by BUSNBR
+  TBusinessList list_;  // the attachments of the listed businesses
 };

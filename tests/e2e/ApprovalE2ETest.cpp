@@ -6,47 +6,25 @@
 // logs are read back from the server with kvtool.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/DemoServer.h"
-#include "host/TempFolder.h"
+#include "tests/support/DemoServerE2E.h"
 #include "tests/support/KvToolRun.h"
-#include "tests/support/ScriptedCounterRun.h"
 
 namespace {
 
 using kvtest::Utf8;
 using TRun = kvtest::TScriptRun;
 
-std::string Source(const std::string& relative) { return kvtest::SourcePath(relative); }
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-class ApprovalE2ETest : public ::testing::Test {
+class ApprovalE2ETest : public kvtest::DemoServerE2E {
  protected:
-  void SetUp() override {
-    work_ = std::make_unique<TTempFolder>("kv-e2e-approval");
-    TDemoServer::TOptions options;
-    options.Program = kvtest::BuildPath("bin/kvtreasury");
-    options.DataDir = Source("data");
-    options.WorkDir = work_->Path();
-    options.BankDelay = 0;
-    server_ = std::make_unique<TDemoServer>(options);
-    password_ = DemoSeedPassword(Source("data/demo/operators.csv"), "K100002");
-  }
+  ApprovalE2ETest() : DemoServerE2E("kv-e2e-approval") {}
 
-  TRun Run(const std::string& script) {
-    return kvtest::RunScriptedCounter(work_->Path(), script, (work_->Path() / "install").string(),
-                                      "--server '" + server_->Url() + "'");
+  void SetUp() override {
+    DemoServerE2E::SetUp();
+    password_ = DemoSeedPassword(kvtest::SourcePath("data/demo/operators.csv"), "K100002");
   }
 
   // One packet (line form) sent by `user` with kvtool; its reply's line form.
@@ -55,21 +33,14 @@ class ApprovalE2ETest : public ::testing::Test {
                              {"KV_PASSWORD=" + password_});
   }
 
-  std::unique_ptr<TTempFolder> work_;
-  std::unique_ptr<TDemoServer> server_;
   std::string password_;
 };
 
 TEST_F(ApprovalE2ETest, ThreePaymentsAreApprovedOrRejectedAndEndAsTheBankDecides) {
   // ---- The entry operator's three payments.
-  TRun entry = Run(Source("tests/e2e/scripts/approval-entry.kvs"));
+  TRun entry = Run(kvtest::SourcePath("tests/e2e/scripts/approval-entry.kvs"));
   ASSERT_EQ(entry.Status, 0) << entry.Errors << entry.Output();
-  std::vector<std::string> numbers;
-  const std::string saved = Utf8(u8"MESSAGE [经办成功，业务流水号：");
-  for (int at = entry.FindPrefix(saved); at >= 0; at = entry.FindPrefix(saved, at + 1)) {
-    const std::string& line = entry.Lines[static_cast<size_t>(at)];
-    numbers.push_back(line.substr(saved.size(), line.find(']') - saved.size()));
-  }
+  const std::vector<std::string> numbers = SavedNumbers(entry);
   ASSERT_EQ(numbers.size(), 3u) << entry.Output();
   // He has nothing to approve.
   const int makerList = entry.FindPrefix("LIST lvResult ", entry.FindPrefix("OPEN TBussinessAuthFrm"));
@@ -82,12 +53,7 @@ TEST_F(ApprovalE2ETest, ThreePaymentsAreApprovedOrRejectedAndEndAsTheBankDecides
   EXPECT_NE(own.out.find("SVBUS05"), std::string::npos) << own.out << own.err;
 
   // ---- The approver.
-  std::ifstream templ(Source("tests/e2e/scripts/approval-decide.kvs"));
-  std::string script((std::istreambuf_iterator<char>(templ)), std::istreambuf_iterator<char>());
-  for (size_t i = 0; i < numbers.size(); ++i) script = Replaced(script, "$B" + std::to_string(i + 1), numbers[i]);
-  const std::string decidePath = (work_->Path() / "approval-decide.kvs").string();
-  std::ofstream(decidePath) << script;
-  TRun decide = Run(decidePath);
+  TRun decide = RunWithNumbers("tests/e2e/scripts/approval-decide.kvs", numbers);
   ASSERT_EQ(decide.Status, 0) << decide.Errors << decide.Output();
   const std::string all = decide.Output();
 
