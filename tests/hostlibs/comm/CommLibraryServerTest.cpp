@@ -44,6 +44,13 @@ class ModuleOverLibrary {
   }
   TQLCom& Com() { return *com_; }
   const fs::path& Root() const { return root_; }
+  // Logs `user` in with the demo seed's password.
+  void LogIn(const char* user) {
+    QLIniPlus login;
+    login.SetValue("SYUSRLGNX", "USRNBR", user, 0);
+    login.SetValue("SYUSRLGNX", "USRPWD", "demo123", 0);
+    com_->CommLogin("SYUSRLGN", login, 6);
+  }
 
  private:
   QLComLibrary lib_;
@@ -99,10 +106,7 @@ TEST_F(CommLibrarySlowCommitTest, APaymentResentAfterAnUnknownOutcomeIsStoredOnc
   ModuleOverLibrary module;
   TQLCom& com = module.Com();
   com.InitCom(nullptr, true, "URL=" + server_->Url() + " ;READ_TIMEOUT_MS=200 ;RETRIES=0");
-  QLIniPlus login;
-  login.SetValue("SYUSRLGNX", "USRNBR", "K100001", 0);
-  login.SetValue("SYUSRLGNX", "USRPWD", "demo123", 0);
-  com.CommLogin("SYUSRLGN", login, 6);
+  module.LogIn("K100001");
 
   QLIniPlus payment;
   payment.SetValue("SYCOMSRCX", "USECOD", "AP14", 0);
@@ -154,10 +158,7 @@ TEST_F(CommLibraryKeepAliveTest, AConnectionClosedWhileIdleIsReplacedWithoutAnEr
   ModuleOverLibrary module;
   TQLCom& com = module.Com();
   com.InitCom(nullptr, true, "URL=" + server_->Url() + " ;RETRIES=0");
-  QLIniPlus login;
-  login.SetValue("SYUSRLGNX", "USRNBR", "K101001", 0);
-  login.SetValue("SYUSRLGNX", "USRPWD", "demo123", 0);
-  com.CommLogin("SYUSRLGN", login, 6);
+  module.LogIn("K101001");
   QLIniPlus query;
   query.SetValue("CICLTNBRY", "CLTNBR", "K101", 0);
   for (int round = 0; round < 3; ++round) {
