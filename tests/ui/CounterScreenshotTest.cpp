@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
 
 namespace {
@@ -29,11 +30,9 @@ TRun Counter(const std::string& arguments) {
 }  // namespace
 
 TEST(CounterScreenshot, TheAccountSearchIsRenderedWithRowsFromTheDemoServer) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kv-counter-shot";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "search.png").string();
-  TRun run = Counter("--screenshot TSearchOutAccFrm " + file + " --screenshot TNoSuchFrm " + (dir / "x.png").string());
+  const kvtest::TTempDir dir("kv-counter-shot");
+  const std::string file = dir / "search.png";
+  TRun run = Counter("--screenshot TSearchOutAccFrm " + file + " --screenshot TNoSuchFrm " + (dir / "x.png"));
   // The unknown class fails the run; the known one is rendered all the same.
   EXPECT_EQ(run.status, 1) << run.out;
   const std::string rendered = "TSearchOutAccFrm rendered into " + file + " (";

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "controls/ListView.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
 #include "ui/qt/QtListModel.h"
 #include "ui/qt/QtListWidget.h"
@@ -189,8 +190,8 @@ TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
   SetUpList(list);
   list.SetRows({Payment(1, "人民币", "10.00"), Payment(2, "美元", "20.00")});
   TQtListWidget widget(list, alive_);
-  const std::filesystem::path pdf = std::filesystem::path(::testing::TempDir()) / "kv-list-print.pdf";
-  std::filesystem::remove(pdf);
+  const kvtest::TTempDir dir("kv-list-print");
+  const std::filesystem::path pdf = dir / "kv-list-print.pdf";
   TQtFileRequest asked;
   windows_->FileAnswerer = [&](const TQtFileRequest& request) {
     asked = request;
@@ -216,5 +217,4 @@ TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
   windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
   list.RunAction(TListAction::PrintChecked);
   EXPECT_EQ(messages_.size(), 1u);
-  std::filesystem::remove(pdf);
 }
