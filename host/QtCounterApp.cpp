@@ -296,8 +296,12 @@ class TCounterApp {
       std::cerr << "kvcounter: " << targetName << " opened no window\n";
       return false;
     }
-    if (!RunUntil([&] { return main_->Captioned(window); }, 15000))
+    if (!RunUntil([&] { return main_->Captioned(window); }, 15000)) {
+      // A picture of a half-initialised window would pass for a good one.
       std::cerr << "kvcounter: " << targetName << " did not finish its initialisation in time\n";
+      CloseShotWindow(view, window);
+      return false;
+    }
     if (auto* query = qobject_cast<QPushButton*>(view->WidgetOf(QStringLiteral("btnQuery")))) {
       if (query->isVisible() && query->isEnabled()) query->click();
     }
@@ -315,21 +319,30 @@ class TCounterApp {
 
     QWidget* shot = view;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) shot = frame;
+    // The rows the picture shows, so that a caller can tell a filled list
+    // from an empty one without reading pixels.
+    int rows = 0;
+    if (auto* table = view->findChild<QTableView*>())
+      if (table->model() != nullptr) rows = table->model()->rowCount();
     QPixmap picture = shot->grab();
     const bool saved = picture.save(QString::fromStdString(file), "PNG");
     if (saved)
       std::cout << "kvcounter: " << targetName << " rendered into " << file << " (" << picture.width() << "x"
-                << picture.height() << ")\n";
+                << picture.height() << ", " << rows << " rows)\n";
     else
       std::cerr << "kvcounter: cannot write " << file << "\n";
 
-    // The next picture starts from an empty counter.
-    if (view->IsModelAlive()) view->Hooks().CloseRequested();
+    CloseShotWindow(view, window);
+    QApplication::processEvents();
+    return saved;
+  }
+
+  // The next picture starts from an empty counter.
+  void CloseShotWindow(QPointer<TQtFormView>& view, TWindowModel* window) {
+    if (view && view->IsModelAlive()) view->Hooks().CloseRequested();
     windows_->SyncAllViews();
     RunUntil([&] { return !view; }, 2000);
     std::erase_if(ownWindows_, [&](const std::unique_ptr<TWindowModel>& own) { return own.get() == window; });
-    QApplication::processEvents();
-    return saved;
   }
 
   void Close() {

@@ -9,6 +9,7 @@
 #include "controls/QLEdit.h"
 #include "core/TException.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestHelpers.h"
 
 using kvtest::Raised;
@@ -148,11 +149,11 @@ TEST_F(AccountServicesTest, ComboFillersShowCodeAndText) {
 TEST_F(AccountServicesTest, AttachmentsAreWrittenWholeOrReported) {
   std::string content("%PDF\0binary", 11);
   Answer(content);
-  std::string path = (std::filesystem::temp_directory_path() / "kv-attachment-test.pdf").string();
+  const kvtest::TTempDir dir("kv-attachment");
+  const std::string path = dir / "kv-attachment-test.pdf";
   SaveAttachment("ATT0001", path);
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), content);
-  std::remove(path.c_str());
 
   Answer(content);
   EXPECT_EQ(std::string(Raised([] { SaveAttachment("ATT0001", "/nonexistent-folder/a.pdf"); })), "BLFMU01");

@@ -168,8 +168,10 @@ TEST(ControlInfoTest, RulesAreSelectedByPrefixAndBusinessCodeAndTakeDetailEntrie
 TEST(ControlInfoTest, DemoControlInfoReadsIntoEntries) {
   const char* source = std::getenv("KV_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  std::ifstream in(std::string(source) + "/data/demo/control.ini", std::ios::binary);
-  if (!in) GTEST_SKIP() << "no demo control information";
+  // A missing fixture is a failure: skipping would count as a pass.
+  const std::string path = std::string(source) + "/data/demo/control.ini";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no demo control information at " << path;
   std::stringstream text;
   text << in.rdbuf();
   QLIniPlus packet;

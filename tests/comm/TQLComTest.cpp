@@ -10,6 +10,7 @@
 #include "core/TException.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/comm/CommTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -115,7 +116,8 @@ TEST_F(CommTest, FailedRepliesRaiseTheirText) {
       {"library refuses", false, "Cannot connect to the treasury server", "Cannot connect to the treasury server"},
       {"not a packet", true, "<html>502 Bad Gateway</html>", "Failure to parse package[xml]!"},
   };
-  properties_["LocalFile.RootDir"] = (fs::path(::testing::TempDir()) / "kv-comm-rows/").string();
+  const kvtest::TTempDir root("kv-comm-rows");
+  properties_["LocalFile.RootDir"] = root.Path() + "/";
   auto com = MakeCom();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -123,7 +125,6 @@ TEST_F(CommTest, FailedRepliesRaiseTheirText) {
     else Fail(row.replyOrError);
     EXPECT_EQ(RaisedBy([&] { com->CommString("APPAYSAV", Payment(), 6); }), row.raised);
   }
-  fs::remove_all(fs::path(::testing::TempDir()) / "kv-comm-rows");
 }
 
 TEST_F(CommTest, EnglishOperatorsGetTheCodeInWords) {
@@ -185,15 +186,14 @@ TEST_F(CommTest, TraditionalChineseTravelsAsGbAndComesBackAsBig5) {
 
   // A reply without a Big5 form is kept in the log rather than read as empty.
   fake_->charset = 950;
-  const fs::path root = fs::path(::testing::TempDir()) / "kv-comm-big5";
-  properties_["LocalFile.RootDir"] = root.string() + "/";
+  const kvtest::TTempDir root("kv-comm-big5");
+  properties_["LocalFile.RootDir"] = root.Path() + "/";
   QLIniPlus simplified;
   simplified.SetValue("APPAYSAVZ", "RMKTXT", "货款", 0);
   Answer(Reply("0000000", simplified));
   EXPECT_EQ(RaisedBy([&] { com->CommString("APPAYSAV", request, 6); }), "Failure to convert package[GB->Big5]!");
   const std::string logged = ReadFile(com->getLogFileName("APPAYSAV"));
   EXPECT_NE(logged.find("货款"), std::string::npos);
-  fs::remove_all(root);
 }
 
 TEST_F(CommTest, NothingIsSentWithoutACharacterSetOrAConvertibleRequest) {
@@ -218,16 +218,11 @@ class ErrorPacketLogTest : public CommTest {
     CommTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    root_ = fs::path(::testing::TempDir()) / "kv-comm-log";
-    fs::remove_all(root_);
     // No separator at the end: the folder is joined all the same.
     properties_["LocalFile.RootDir"] = root_.string();
   }
-  void TearDown() override {
-    fs::remove_all(root_);
-    CommTest::TearDown();
-  }
-  fs::path root_;
+  kvtest::TTempDir rootDir_{"kv-comm-log"};
+  fs::path root_ = rootDir_.Path();
 };
 
 TEST_F(ErrorPacketLogTest, UnreadableRepliesOfOneSecondShareOneFile) {

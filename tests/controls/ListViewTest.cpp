@@ -9,6 +9,7 @@
 #include "controls/ControlScreen.h"
 #include "controls/DecimalSum.h"
 #include "controls/ListView.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -193,13 +194,13 @@ TEST_F(ListViewTest, PopupActionsCopyCheckPrintAndSave) {
   EXPECT_FALSE(list_.RunAction(TListAction::SaveAll));  // the operator cancels
   EXPECT_TRUE(screen_->messages.empty());
 
-  std::string path = (std::filesystem::temp_directory_path() / "kv-listview-save.txt").string();
+  const kvtest::TTempDir dir("kv-listview");
+  const std::string path = dir / "kv-listview-save.txt";
   screen_->savePath = path;
   EXPECT_TRUE(list_.RunAction(TListAction::SaveAll));
   std::ifstream in(path, std::ios::binary);
   std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved, "收款人账号\t金额\t币种\r\nA\t1.00\t人民币\r\nB C\t2.00\t美元\r\n");
-  std::remove(path.c_str());
   ASSERT_EQ(screen_->messages.size(), 1u);
   EXPECT_EQ(screen_->messages[0].first, "保存成功!");
 

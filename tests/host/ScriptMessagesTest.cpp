@@ -10,15 +10,22 @@
 
 #include "host/EventPrinter.h"
 #include "host/ScriptWindowSystem.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
 class ScriptMessagesTest : public ::testing::Test {
  protected:
-  // Pumps as the driver does until `done` is ready.
+  // Pumps as the driver does until `done` is ready; false when it is not
+  // within a generous limit.
   template <typename T>
-  void PumpUntil(std::future<T>& done) {
-    while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) system.AdvanceTime(10);
+  bool PumpUntil(std::future<T>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      system.AdvanceTime(10);
+    }
+    return true;
   }
 
   std::ostringstream out;
@@ -43,7 +50,7 @@ TEST_F(ScriptMessagesTest, AWorkersMessagesReachTheScriptThreadInTheOrderMade) {
     EXPECT_TRUE(system.PostMessage(&target, 3, 0, 0));
     return answer;
   });
-  PumpUntil(worker);
+  ASSERT_TRUE(PumpUntil(worker)) << "the worker's messages were never all handled";
   EXPECT_EQ(worker.get(), 20);
   system.AdvanceTime(10);
   EXPECT_EQ(got, (std::vector<std::string>{"1", "2", "3"}));
@@ -70,7 +77,7 @@ TEST(ScriptMessages, ASenderStillWaitingWhenTheSystemGoesGetsZero) {
     return system->SendMessage(&target, 5, 0, 0);
   });
   sending.get_future().wait();
-  while (system->ActiveTimers() == 0) std::this_thread::yield();  // the send is queued
+  ASSERT_TRUE(kvtest::WaitFor([&] { return system->ActiveTimers() != 0; })) << "the send was never queued";
   system.reset();
   EXPECT_EQ(worker.get(), 0);
 }

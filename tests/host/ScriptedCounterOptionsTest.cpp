@@ -8,6 +8,7 @@
 
 #include "host/DemoServer.h"
 #include "host/ScriptedCounter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST(ScriptedCounterOptionsTest, CommandLines) {
 }
 
 TEST(ScriptedCounterOptionsTest, DemoPasswordsComeFromTheSeedFile) {
-  const std::string path = testing::TempDir() + "operators.csv";
+  const kvtest::TTempDir dir("kv-operators");
+  const std::string path = dir / "operators.csv";
   {
     std::ofstream out(path);
     out << "# demo operators\r\nUSRNBR,USRNAM,CLTNBR,PASSWORD,USRTYP\r\n"
@@ -60,7 +62,7 @@ TEST(ScriptedCounterOptionsTest, DemoPasswordsComeFromTheSeedFile) {
   // Quoted fields as the server reads them.
   EXPECT_EQ(DemoSeedPassword(path, "K102001"), "pw,\"3\"");
   EXPECT_EQ(DemoSeedPassword(path, "K999999"), "");
-  EXPECT_EQ(DemoSeedPassword(testing::TempDir() + "missing.csv", "K100001"), "");
+  EXPECT_EQ(DemoSeedPassword(dir / "missing.csv", "K100001"), "");
   // The project's own seed knows the default operator.
   const char* source = std::getenv("KV_SOURCE_DIR");
   ASSERT_NE(source, nullptr);

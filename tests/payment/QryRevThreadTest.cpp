@@ -17,6 +17,7 @@
 #include "session/ModuleApplication.h"
 #include "session/SysCmdWrapper.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ TEST_F(QryRevThreadTest, OnlyOneWorkerRunsAtATime) {
   holding.wait();  // the first worker is in the middle of its run
   const size_t callsSoFar = fake_->calls.size();
   ASSERT_TRUE(b.Start(&otherWindow_, "202", "7559", ""));
-  while (QryRevThread::Running() > 1) std::this_thread::yield();  // the second found the section taken
+  // The second found the section taken.
+  ASSERT_TRUE(kvtest::WaitFor([] { return QryRevThread::Running() <= 1; })) << "the second worker did not end";
   EXPECT_EQ(fake_->calls.size(), callsSoFar);
   release.set_value();
   Settle();
@@ -255,7 +257,8 @@ TEST_F(QryRevThreadTest, AWindowClosedWhileItsWorkerRunsIsNeverTouched) {
   // The window closes while the worker waits inside its first match: the
   // close waits for that match to be handled, later matches reach no one.
   std::thread closer([&] { lookup.reset(); });
-  while (headless_->HasHostHandler(target)) std::this_thread::yield();
+  EXPECT_TRUE(kvtest::WaitFor([&] { return !headless_->HasHostHandler(target); }))
+      << "the closing window did not give up its message target";
   release.set_value();
   closer.join();
   Settle();
@@ -319,7 +322,7 @@ TEST_F(QryRevThreadTest, RapidTypingEndsWithTheListOfTheLastText) {
   ASSERT_TRUE(lookup.Start(&window_, "202", "6222", ""));
   holding.wait();
   for (const char* text : {"62220", "622202", "6222020"}) ASSERT_TRUE(lookup.Start(&window_, "202", text, ""));
-  while (QryRevThread::Running() > 1) std::this_thread::yield();
+  EXPECT_TRUE(kvtest::WaitFor([] { return QryRevThread::Running() <= 1; })) << "the later workers did not end";
   release.set_value();
   Settle();  // the first run ends; the newest text runs now
   Settle();

@@ -398,14 +398,14 @@ TEST_F(PaymentFrmTest, AServerErrorLeavesEveryEnteredFieldInPlace) {
        },
        "%SERVER%\r\nAPPSA20\r\n付款账号不存在或不可用\r\n"},
       {"refused request", [this] { Answer(Reply("0000000", Duplicate(false))); Answer(Reply("SVSSN01")); },
-       nullptr},
-      {"refused duplicate check", [this] { Answer(Reply("SVSSN01")); }, nullptr},
+       "%SERVER%\r\nSVSSN01\r\n\r\n"},
+      {"refused duplicate check", [this] { Answer(Reply("SVSSN01")); }, "%SERVER%\r\nSVSSN01\r\n\r\n"},
       {"lost connection",
        [this] {
          Answer(Reply("0000000", Duplicate(false)));
          Fail("connection reset");
        },
-       nullptr},
+       "APSUB01  ;connection reset"},
   };
   for (const TRefusal& refusal : refusals) {
     SCOPED_TRACE(refusal.Name);
@@ -424,9 +424,7 @@ TEST_F(PaymentFrmTest, AServerErrorLeavesEveryEnteredFieldInPlace) {
 
     std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
-    if (refusal.Shown != nullptr) {
-      EXPECT_EQ(messages[0], refusal.Shown);
-    }
+    EXPECT_EQ(messages[0], refusal.Shown);
     EXPECT_EQ(messages[0].find("APPUB38"), std::string::npos);
     EXPECT_EQ(window.BuildRecord(), entered);
     window.Close();

@@ -176,6 +176,32 @@ TEST_F(PaymentWindowTxTest, SinglePaymentThroughDuplicateCheckAndLargeAmountWarn
   other = Packet(record);
   other.SetValue("APPAYSAVX", "REVACC", "6222020200112233");
   EXPECT_EQ(Call("APCKRPAY", other).GetValue("APCKRPAYZ", "REPEAT"), "FALSE");
+
+  // The earlier business as it stands in the store decides: one of another
+  // accounting day, or one that was refused, cancelled or failed, no longer
+  // makes the same record a duplicate; one still on its way does.
+  auto restate = [&](const char* reqdat, const char* bussta) {
+    auto tx = store_->Begin(true);
+    kvt::Row values;
+    values["REQDAT"] = reqdat;
+    values["BUSSTA"] = bussta;
+    ASSERT_EQ(tx->Update(kvt::Table::Business, kvt::Filter().Eq("BUSNBR", busnbr), values), 1);
+    tx->Commit();
+  };
+  const struct {
+    const char* reqdat;
+    const char* bussta;
+    const char* repeat;
+  } earlier[] = {
+      {"20261213", "AWAITING", "FALSE"},  {"20261215", "AWAITING", "FALSE"},  {"20261214", "REFUSED", "FALSE"},
+      {"20261214", "CANCELLED", "FALSE"}, {"20261214", "FAILED", "FALSE"},    {"20261214", "APPROVED", "TRUE"},
+      {"20261214", "SENT", "TRUE"},       {"20261214", "SUCCEEDED", "TRUE"},  {"20261214", "AWAITING", "TRUE"},
+  };
+  for (const auto& e : earlier) {
+    SCOPED_TRACE(std::string(e.reqdat) + " " + e.bussta);
+    restate(e.reqdat, e.bussta);
+    EXPECT_EQ(std::string(Call("APCKRPAY", Packet(record)).GetValue("APCKRPAYZ", "REPEAT")), e.repeat);
+  }
 }
 
 }  // namespace

@@ -152,8 +152,15 @@ TEST_F(ProgramTest, KilledDuringABatchTheBatchIsWhollyStoredOrNotAtAll) {
       httplib::Headers headers{{"Authorization", "Bearer " + token}, {"X-KV-Request-Id", "batch-1"}};
       client.Post("/tx/APPAYSAV", batch.ToXml(), headers);  // the connection dies with the server
     });
-    for (int i = 0; i < 3000 && !WriterActive(db); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Without a write under way the kill would prove nothing.
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+      writing = WriterActive(db);
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(writing) << "the server never began to write the batch";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // some rows are written by now
+    EXPECT_TRUE(WriterActive(db)) << "the batch was no longer being written when the kill came";
     int status = child.Stop(SIGKILL);
     EXPECT_TRUE(WIFSIGNALED(status));
     submit.join();

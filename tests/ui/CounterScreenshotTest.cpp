@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
 
 namespace {
@@ -29,14 +30,20 @@ TRun Counter(const std::string& arguments) {
 }  // namespace
 
 TEST(CounterScreenshot, TheAccountSearchIsRenderedWithRowsFromTheDemoServer) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "kv-counter-shot";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "search.png").string();
-  TRun run = Counter("--screenshot TSearchOutAccFrm " + file + " --screenshot TNoSuchFrm " + (dir / "x.png").string());
+  const kvtest::TTempDir dir("kv-counter-shot");
+  const std::string file = dir / "search.png";
+  TRun run = Counter("--screenshot TSearchOutAccFrm " + file + " --screenshot TNoSuchFrm " + (dir / "x.png"));
   // The unknown class fails the run; the known one is rendered all the same.
   EXPECT_EQ(run.status, 1) << run.out;
-  EXPECT_NE(run.out.find("TSearchOutAccFrm rendered into " + file), std::string::npos) << run.out;
+  const std::string rendered = "TSearchOutAccFrm rendered into " + file + " (";
+  const size_t at = run.out.find(rendered);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  // The list shows the demo server's accounts: an empty list draws a
+  // colourful picture all the same.
+  int width = 0, height = 0, rows = -1;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + at + rendered.size(), "%dx%d, %d rows", &width, &height, &rows), 3)
+      << run.out;
+  EXPECT_GT(rows, 0) << run.out;
   EXPECT_NE(run.out.find("TNoSuchFrm opened no window"), std::string::npos) << run.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
 
@@ -44,6 +51,8 @@ TEST(CounterScreenshot, TheAccountSearchIsRenderedWithRowsFromTheDemoServer) {
   ASSERT_FALSE(picture.isNull());
   EXPECT_GT(picture.width(), 600);
   EXPECT_GT(picture.height(), 400);
+  EXPECT_EQ(picture.width(), width);
+  EXPECT_EQ(picture.height(), height);
   // Drawn, not blank: criteria, buttons, a list with a selected row.
   std::set<QRgb> colours;
   for (int y = 0; y < picture.height(); y += 4)

@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "controls/ListView.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
 #include "ui/qt/QtListModel.h"
 #include "ui/qt/QtListWidget.h"
@@ -45,6 +47,19 @@ class CountingModel : public TQtListModel {
   }
   mutable std::set<int> rowsRead;
 };
+
+// The text of a PDF file as pdftotext (poppler-utils) reads it, in UTF-8.
+std::string PdfText(const std::filesystem::path& pdf) {
+  const std::string command = "pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>&1";
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << command << ": " << text;
+  return text;
+}
 
 class QtListTest : public QtWindowsTest {
  protected:
@@ -175,8 +190,8 @@ TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
   SetUpList(list);
   list.SetRows({Payment(1, "人民币", "10.00"), Payment(2, "美元", "20.00")});
   TQtListWidget widget(list, alive_);
-  const std::filesystem::path pdf = std::filesystem::path(::testing::TempDir()) / "kv-list-print.pdf";
-  std::filesystem::remove(pdf);
+  const kvtest::TTempDir dir("kv-list-print");
+  const std::filesystem::path pdf = dir / "kv-list-print.pdf";
   TQtFileRequest asked;
   windows_->FileAnswerer = [&](const TQtFileRequest& request) {
     asked = request;
@@ -191,6 +206,10 @@ TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
+  // The printed rows are in the file's text, read back independently.
+  const std::string text = PdfText(pdf);
+  for (const char* cell : {"业务号", "收款人", "100001", "收款人1", "人民币", "10.00", "100002", "收款人2", "美元", "20.00"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell << " not in\n" << text;
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Text.toStdString(), "已打印到 " + pdf.string());
 
@@ -198,5 +217,4 @@ TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
   windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
   list.RunAction(TListAction::PrintChecked);
   EXPECT_EQ(messages_.size(), 1u);
-  std::filesystem::remove(pdf);
 }

@@ -200,7 +200,7 @@ TEST_F(QtTypedEditTest, AClickThatWouldTakeTheFocusFromAFailingFieldDoesNotCount
 
   // Its accelerator asks the field too.
   QTest::keyClick(view_->windowHandle(), Qt::Key_O, Qt::AltModifier);
-  QTest::qWait(300);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return messages_.size() >= 2; }, 5000)) << "the accelerator asked nothing";
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(messages_.size(), 2u);
 

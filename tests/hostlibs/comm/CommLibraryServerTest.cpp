@@ -12,6 +12,8 @@
 #include "tests/hostlibs/comm/CommLibraryTestSupport.h"
 #include "tests/hostlibs/comm/ScriptedHttpServer.h"
 #include "tests/server/ServerTestSupport.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestHelpers.h"
 
 namespace fs = std::filesystem;
@@ -28,8 +30,6 @@ class ModuleOverLibrary {
     IsolateCommSettings();
     ldb_.LoadFile(KV_FAKE_SERVICES);
     Globals().Ldb = &ldb_;
-    root_ = fs::path(::testing::TempDir()) / "kv-comm-root";
-    fs::remove_all(root_);
     TQLComHooks hooks;
     hooks.Property = [this](const QLString& key) {
       if (key == "LocalFile.RootDir") return QLString(root_.string() + "/");
@@ -40,7 +40,6 @@ class ModuleOverLibrary {
   }
   ~ModuleOverLibrary() {
     Globals().Ldb = nullptr;
-    fs::remove_all(root_);
   }
   TQLCom& Com() { return *com_; }
   const fs::path& Root() const { return root_; }
@@ -55,7 +54,8 @@ class ModuleOverLibrary {
  private:
   QLComLibrary lib_;
   TDLLWrapper ldb_;
-  fs::path root_;
+  kvtest::TTempDir rootDir_{"kv-comm-root"};
+  fs::path root_ = rootDir_.Path();
   std::unique_ptr<TQLCom> com_;
 };
 
@@ -187,12 +187,8 @@ TEST(CommLibraryGarbageTest, AnUnreadableReplyIsLoggedAndRaised) {
   EXPECT_NE(text.str().find("][INFO]<html>bad gateway</html>\r\n"), std::string::npos);
 
   // A server that is down ends in the library's text.
-  int closedPort = 0;
-  {
-    ScriptedHttpServer gone;
-    closedPort = gone.Port();
-  }
-  module.Com().InitCom(nullptr, true, "URL=http://127.0.0.1:" + std::to_string(closedPort) + " ;RETRIES=0");
+  const kvtest::TClosedPort gone;
+  module.Com().InitCom(nullptr, true, "URL=http://127.0.0.1:" + std::to_string(gone.Port()) + " ;RETRIES=0");
   EXPECT_EQ(RaisedBy([&] { module.Com().CommString("APPAYSAV", QLIniPlus(), 6); }).substr(0, 37),
             "Cannot connect to the treasury server");
 }

@@ -10,6 +10,9 @@
 #include "tests/hostlibs/comm/CommLibraryTestSupport.h"
 #include "tests/hostlibs/comm/ScriptedHttpServer.h"
 #include "tests/hostlibs/comm/TestCertificate.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +28,6 @@ std::string LoginReply(const std::string& token) {
   p.SetValue("SYUSRLGNZ", "SSNTKN", token, 0);
   p.SetValue("SYUSRLGNZ", "USRNBR", "K101001", 0);
   return ReplyPacket("0000000", p);
-}
-
-// A port nobody listens on.
-int ClosedPort() {
-  ScriptedHttpServer probe;
-  return probe.Port();
 }
 
 class CommLibraryTest : public ::testing::Test {
@@ -153,6 +150,7 @@ TEST_F(CommLibraryTest, ATimedOutSubmissionGoesAgainUnderItsIdAndTheCallerMayNam
 }
 
 TEST_F(CommLibraryTest, FailuresGiveAClearTextAndNoReply) {
+  const kvtest::TClosedPort closed;
   struct Row {
     const char* label;
     std::vector<ScriptedHttpServer::Step> script;
@@ -161,7 +159,7 @@ TEST_F(CommLibraryTest, FailuresGiveAClearTextAndNoReply) {
     std::string error;
     size_t requests;
   } rows[] = {
-      {"server down", {}, "URL=http://127.0.0.1:" + std::to_string(ClosedPort()), "APPAYSAV",
+      {"server down", {}, "URL=http://127.0.0.1:" + std::to_string(closed.Port()), "APPAYSAV",
        "Cannot connect to the treasury server http://127.0.0.1:", 0},
       {"server never answers", {{ScriptedHttpServer::Action::Silent}, {ScriptedHttpServer::Action::Silent}},
        "READ_TIMEOUT_MS=300", "APPAYSAV", "did not answer APPAYSAV within 300 ms.", 2},
@@ -230,7 +228,8 @@ TEST_F(CommLibraryTest, TestComAndTheExtensionCallReachTheServer) {
   lib_.freeBlock(reply);
   EXPECT_EQ(server_.Requests().back().body, "x");
 
-  ASSERT_EQ(lib_.Init("URL=http://127.0.0.1:" + std::to_string(ClosedPort())), "");
+  const kvtest::TClosedPort closed;
+  ASSERT_EQ(lib_.Init("URL=http://127.0.0.1:" + std::to_string(closed.Port())), "");
   std::memset(error, 0, sizeof error);
   EXPECT_FALSE(lib_.testCom("", 0, error));
   EXPECT_NE(std::string(error).find("Cannot connect"), std::string::npos);
@@ -245,19 +244,16 @@ class CommLibraryTlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     IsolateCommSettings();
-    dir_ = fs::path(::testing::TempDir()) / "kv-comm-tls";
-    fs::create_directories(dir_);
   }
   void TearDown() override {
     if (server_) {
       server_->stop();
       thread_.join();
     }
-    fs::remove_all(dir_);
   }
   // A TLS server on loopback whose certificate names `altName`.
   std::string Start(const std::string& altName) {
-    const std::string cert = (dir_ / "cert.pem").string(), key = (dir_ / "key.pem").string();
+    const std::string cert = dir_ / "cert.pem", key = dir_ / "key.pem";
     EXPECT_TRUE(WriteTestCertificate(cert, key, altName));
     server_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
     server_->Post(R"(/tx/(\w+))", [](const httplib::Request&, httplib::Response& res) {
@@ -265,10 +261,10 @@ class CommLibraryTlsTest : public ::testing::Test {
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return server_->is_running(); })) << "the TLS server did not start";
     return cert;
   }
-  fs::path dir_;
+  kvtest::TTempDir dir_{"kv-comm-tls"};
   std::unique_ptr<httplib::SSLServer> server_;
   std::thread thread_;
   int port_ = 0;

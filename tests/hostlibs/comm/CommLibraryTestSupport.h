@@ -11,6 +11,7 @@
 
 #include "contracts/QLComContract.h"
 #include "platform/Library.h"
+#include "tests/support/TempDir.h"
 
 struct QLComLibrary {
   QLComLibrary() {
@@ -80,7 +81,8 @@ inline void IsolateCommSettings() {
   for (const char* name : {"KV_COMM_CONFIG", "KV_COMM_URL", "KV_COMM_CONNECT_TIMEOUT_MS", "KV_COMM_READ_TIMEOUT_MS",
                            "KV_COMM_RETRIES", "KV_COMM_CA_FILE"})
     unsetenv(name);
-  std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / "kv-comm-home";
-  std::filesystem::create_directories(home);
-  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  // One settings home per test program: programs running side by side
+  // must not read each other's settings files.
+  static const kvtest::TTempDir home("kv-comm-home");
+  setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
 }

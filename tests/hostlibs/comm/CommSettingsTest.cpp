@@ -50,7 +50,8 @@ TEST(CommSettingsTest, ServerAddresses) {
 
 TEST(CommSettingsTest, FileThenEnvironmentThenInitText) {
   IsolateCommSettings();
-  const fs::path file = fs::path(::testing::TempDir()) / "kv-comm-settings.ini";
+  const kvtest::TTempDir dir("kv-comm-settings");
+  const fs::path file = dir / "kv-comm-settings.ini";
   std::ofstream(file) << "# treasury server\n[comm]\nURL = https://treasury.example:8443\n"
                          "READ_TIMEOUT_MS=15000\nRETRIES=2\nCA_FILE=/etc/kv/ca.pem\n";
   setenv("KV_COMM_CONFIG", file.c_str(), 1);
@@ -76,7 +77,6 @@ TEST(CommSettingsTest, FileThenEnvironmentThenInitText) {
   EXPECT_EQ(s.retries, 4);
   EXPECT_EQ(s.BaseUrl(), "http://127.0.0.1:8380");
   fs::remove(fs::path(std::getenv("XDG_CONFIG_HOME")) / "kvpayment" / "comm.ini");
-  fs::remove(file);
 }
 
 TEST(CommSettingsTest, UnusableSettingsAreNamed) {
