@@ -89,19 +89,6 @@ int RowOfKey(const TQLListView& list, const QLString& key) {
   return -1;
 }
 
-// A cell's text on one output line: its line breaks written as \n.
-std::string OneLine(const QLString& text) {
-  std::string out = ModuleOutputText(text), line;
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
-    if (out[i] == '\r' || out[i] == '\n')
-      line += "\\n";
-    else
-      line += out[i];
-  }
-  return line;
-}
-
 }  // namespace
 
 TScriptRunner::TScriptRunner(TScriptWindowSystem& system, TEventPrinter& printer, THost host,
@@ -481,7 +468,7 @@ void TScriptRunner::DoDump(const TScriptCommand& command) {
   for (int c = 0; c < list->ColumnCount(); ++c) {
     const TListColumn& column = list->Columns()[static_cast<size_t>(c)];
     printer_.Print("CELL " + OutputText(column.Key) + " " + ModuleOutputText(column.Caption) + " = " +
-                   OneLine(list->CellText(row - 1, c)));
+                   RawMessageText(list->CellText(row - 1, c)));
   }
 }
 
@@ -498,7 +485,7 @@ void TScriptRunner::DumpControl(TQLControl& control) {
     for (int row = 0; row < list->RowCount(); ++row) {
       std::string line = "ROW " + std::to_string(row + 1) + (list->Checked(row) ? " [x]" : "");
       for (size_t i = 0; i < visible.size(); ++i)
-        line += (i == 0 ? " " : " | ") + OneLine(list->CellText(row, visible[i]));
+        line += (i == 0 ? " " : " | ") + RawMessageText(list->CellText(row, visible[i]));
       printer_.Print(line);
     }
     return;
