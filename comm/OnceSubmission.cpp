@@ -1,36 +1,16 @@
 #include "comm/OnceSubmission.h"
 
-#include <cstdint>
-#include <mutex>
-#include <random>
-
 #include "comm/TQLCom.h"
 #include "contracts/QLComContract.h"
+#include "core/RequestId.h"
 #include "core/TException.h"
-
-QLString TOnceSubmission::NewId() {
-  static std::mutex mutex;
-  static std::mt19937_64 engine{[] {
-    std::random_device rd;
-    std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
-    return std::mt19937_64(seq);
-  }()};
-  static const char kHex[] = "0123456789abcdef";
-  std::lock_guard<std::mutex> lock(mutex);
-  QLString id;
-  for (int part = 0; part < 2; ++part) {
-    uint64_t v = engine();
-    for (int i = 0; i < 16; ++i, v >>= 4) id.push_back(kHex[v & 15]);
-  }
-  return id;
-}
 
 QLIniPlus TOnceSubmission::Send(const TQLCom& com, const QLString& transaction, const QLIniPlus& request) {
   const QLString text = transaction + "\n" + request.ToXml();
   if (pendingId_.empty() || text != pendingRequest_) {
     pendingId_.clear();
     pendingRequest_ = text;
-    lastId_ = NewId();
+    lastId_ = NewSubmissionId();
   } else {
     lastId_ = pendingId_;
   }

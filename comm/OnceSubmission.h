@@ -26,9 +26,6 @@ class TOnceSubmission {
   // The id the last submission went under.
   const QLString& LastId() const { return lastId_; }
 
-  // 32 random hexadecimal digits.
-  static QLString NewId();
-
  private:
   QLString pendingRequest_;  // the transaction and the request's text
   QLString pendingId_;

@@ -4,10 +4,10 @@
 #include <openssl/x509.h>
 
 #include <chrono>
-#include <random>
 #include <thread>
 
 #include "core/QLIniPlus.h"
+#include "core/RequestId.h"
 #include "core/TException.h"
 
 namespace {
@@ -93,21 +93,6 @@ void TreasuryClient::KeepConnection(const CommSettings& s, std::unique_ptr<httpl
   const std::string key = ConnectionKey(s);
   std::erase_if(idle_, [&](const Idle& i) { return i.key != key; });
   if (idle_.size() < kMaxIdle) idle_.push_back(Idle{key, std::move(client)});
-}
-
-std::string TreasuryClient::NewRequestId() {
-  static thread_local std::mt19937_64 engine{[] {
-    std::random_device rd;
-    std::seed_seq seq{rd(), rd(), rd(), rd(), rd(), rd(), rd(), rd()};
-    return std::mt19937_64(seq);
-  }()};
-  static const char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (int part = 0; part < 2; ++part) {
-    uint64_t v = engine();
-    for (int i = 0; i < 16; ++i, v >>= 4) id.push_back(kHex[v & 15]);
-  }
-  return id;
 }
 
 bool TreasuryClient::Configure(std::string_view initText, bool resetSession, std::string& error) {
@@ -228,7 +213,7 @@ bool TreasuryClient::Exchange(Kind kind, std::string_view transaction, std::stri
 
   const std::string code(transaction);
   Answer answer;
-  bool sent = Send(settings, "POST", "/tx/" + code, request, token, requestId.empty() ? NewRequestId() : requestId,
+  bool sent = Send(settings, "POST", "/tx/" + code, request, token, requestId.empty() ? NewSubmissionId() : requestId,
                    code, answer, error);
   if (kind == Kind::Logoff) {
     // The operator leaves whether or not the server heard it.
@@ -266,7 +251,7 @@ int TreasuryClient::Raw(std::string_view method, std::string_view path, std::str
     return -1;
   }
   Answer answer;
-  if (!Send(settings, m, std::string(path), requestBody, token, NewRequestId(), std::string(path), answer, error)) {
+  if (!Send(settings, m, std::string(path), requestBody, token, NewSubmissionId(), std::string(path), answer, error)) {
     body = error;
     return -1;
   }

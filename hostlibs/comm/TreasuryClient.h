@@ -70,9 +70,6 @@ class TreasuryClient {
 
   bool HasSession();
 
-  // The id of each new submission; tests may replace the source.
-  static std::string NewRequestId();
-
  private:
   struct Answer {
     int status = 0;
