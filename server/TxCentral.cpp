@@ -322,6 +322,15 @@ void RefuseApplication(TxContext& ctx) {
   ctx.AddRows("APNETREJZ", Rows{Row{{"BUSNBR", busnbr}, {"ERRCOD", codes::kOk}, {"ERRMSG", ""}}});
 }
 
+// The words of a step of the workflow log.
+std::string ActionName(std::string_view action) {
+  static const std::map<std::string_view, const char*> kNames = {
+      {"ENTER", "经办"},       {"INNER", "内部户登记"}, {"ACCEPT", "总部受理"}, {"APPROVE", "审批通过"},
+      {"REFUSE", "否决"},      {"CANCEL", "撤销"},       {"SEND", "发送银行"},   {"RESULT", "银行处理结果"}};
+  auto it = kNames.find(action);
+  return it == kNames.end() ? std::string(action) : std::string(it->second);
+}
+
 // "APGETFLW": the flow of a business the operator sees, oldest step first:
 // who (USRNAM), the step (OPRSQN), what was done (OPRFLG: ENTER, ACCEPT,
 // APPROVE, REFUSE ...), the state it left the business in (REQSTS, its
@@ -342,6 +351,7 @@ void BusinessFlowSteps(TxContext& ctx) {
     r["USRNAM"] = names.Operator(e.GetValue("USRNBR"));
     r["OPRSQN"] = e.GetValue("EVTSEQ");
     r["OPRFLG"] = e.GetValue("ACTION");
+    r["C_OPRFLG"] = ActionName(e.GetValue("ACTION"));
     r["REQSTS"] = to ? SysParamValue(ctx.Store(), "APOPTSTU", StateDisplayCode(*to)) : std::string();
     r["OPRDAT"] = e.GetValue("EVTDAT");
     r["OPRTIM"] = e.GetValue("EVTTIM");
