@@ -83,6 +83,7 @@ void TCenPayOprFrm::SetUpControls() {
   cbxUsage.TextFormat.MaxLength = kUsageMaxLength;
   SetUpBox(cbxPTOPAYTYP, "PAYTYP", "C_PAYTYP", "APPAYTY2", true);
   edRATCOD.SetReadOnly(true);
+  edPLNNBR.SetReadOnly(true);
   edPTOREFNBR.DataField = "REFNBR";
   edPTOREFNBR.TextFormat().MaxLength = 30;
   edPTOREFNBR.TextFormat().ContainsChinese = false;
@@ -125,6 +126,7 @@ void TCenPayOprFrm::SetUpControls() {
   // The plan item is kept beside the fields (TPaymentRecord); what the
   // window hides by its own choice carries nothing.
   binding_.SetBound(edRATCOD, false);
+  binding_.SetBound(edPLNNBR, false);
   binding_.SetBound(medREMAIN, false);
   binding_.SetBound(medAMTEX3, false);
   binding_.SetHidden(edInnerAccount, THiddenField::Empty);
@@ -141,7 +143,7 @@ void TCenPayOprFrm::SetUpControls() {
 void TCenPayOprFrm::Arrange() {
   using TControls = std::initializer_list<TQLControl*>;
   for (TQLControl* c : TControls{&edCLTNBR, &btnCltHelp, &lblCLTNAM, &edInnerAccount, &btnInnerActHelp, &edtIntDat,
-                                 &cbxEXTTX1, &cbxUsage, &cbxPTOPAYTYP, &edRATCOD, &btnPlnHelp, &btnPlnClear,
+                                 &cbxEXTTX1, &cbxUsage, &cbxPTOPAYTYP, &edRATCOD, &edPLNNBR, &btnPlnHelp, &btnPlnClear,
                                  &edPTOREFNBR, &medPTOTRSAMT, &cbxCCYNBR, &dtEPTDAT, &dtEPTTIM})
     gbPayer.Add(*c);
   for (TQLControl* c : TControls{&edPTOREVACC, &lvThirdPart, &edPTOREVNAM, &edREVBNK, &btnSearchRevBnk, &lvBankName,

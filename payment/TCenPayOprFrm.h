@@ -46,7 +46,8 @@ class TCenPayOprFrm : public TTemplateFrm {
   TQLComboBox cbxUsage{"cbxUsage", "用途:"};
   TQLComboBox cbxPTOPAYTYP{"cbxPTOPAYTYP", "结算方式:"};
   TQLEdit edRATCOD{"edRATCOD", "预算项:"};
-  TQLButton btnPlnHelp{"btnPlnHelp", "资金预算编号:"};
+  TQLEdit edPLNNBR{"edPLNNBR", "资金预算编号:"};
+  TQLButton btnPlnHelp{"btnPlnHelp", "选择预算"};
   TQLButton btnPlnClear{"btnPlnClear", "清除"};
   TQLEdit edPTOREFNBR{"edPTOREFNBR", "业务参考号:"};
   TQLMoneyEdit medPTOTRSAMT{"medPTOTRSAMT", "金额:"};

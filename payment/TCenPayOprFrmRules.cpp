@@ -33,6 +33,7 @@ void TCenPayOprFrm::edCLTNBRExit() {
   // The plan item and the inner account belong to the customer before.
   payment_.Plan.clear();
   edRATCOD.SetText(QLString());
+  edPLNNBR.SetText(QLString());
   if (customer.empty()) return;
   try {
     lblCLTNAM.SetCaption(PublicMethod().GetCltBnm(customer));
@@ -182,6 +183,7 @@ void TCenPayOprFrm::btnPlnHelpClick() {
   payment_.ChoosePlanItem(chosen.GetValue("ITMNBR"), chosen.GetValue("ITMNAM"));
   payment_.Plan["PLNNBR"] = chosen.GetValue("PLNNBR");
   edRATCOD.SetText(payment_.PlanText());
+  edPLNNBR.SetText(chosen.GetValue("PLNNBR"));
   if (!chosen.GetValue("PLNAMT").empty()) medAMTEX1.SetText(chosen.GetValue("PLNAMT"));
   if (!chosen.GetValue("PAYAMT").empty()) medAMTEX2.SetText(chosen.GetValue("PAYAMT"));
   BudgetChange();
@@ -190,6 +192,7 @@ void TCenPayOprFrm::btnPlnHelpClick() {
 void TCenPayOprFrm::btnPlnClearClick() {
   payment_.Plan.clear();
   edRATCOD.SetText(QLString());
+  edPLNNBR.SetText(QLString());
   medAMTEX1.SetText(QLString());
   medAMTEX2.SetText(QLString());
   BudgetChange();
