@@ -121,6 +121,16 @@ void EnterCentralPayment(TxContext& ctx) {
   const std::vector<std::string> attachments = AttachmentNumbers(record);
   if (std::string unusable = UnusableAttachment(ctx, attachments); !unusable.empty())
     throw TxFailure(codes::kAttachmentUnusable, "附件 " + unusable + " 不存在或已被使用", unusable);
+  // A large amount is stored only once the operator has confirmed the
+  // warning (SETNBR "1"), as with every payment.
+  std::optional<int64_t> warnAt = ParseAmount(SysParamValue(ctx.Store(), "APPAYWRN", "BIGAMT"));
+  if (warnAt && *warnAt > 0 && *amount >= *warnAt && Trimmed(record, "SETNBR") != "1") {
+    result["ERRCOD"] = codes::kLargeAmountWarning;
+    result["ERRMSG"] = "金额达到大额提醒限额 " + FormatAmount(*warnAt) + "，确认无误请再次提交";
+    result["BUSNBR"] = "";
+    ctx.AddRows("APPAYSAVZ", Rows{result});
+    return;
+  }
 
   NewBusiness b;
   b.cltnbr = cltnbr;

@@ -77,8 +77,15 @@ TEST_F(CentralTest, EntryIsLimitedToTheCustomersTheOperatorActsFor) {
       EXPECT_TRUE(reply.GetValue("APPAYSAVZ", "BUSNBR").empty());
   }
   // Nothing but the accepted entries was stored.
-  auto tx = store_->Begin(false);
-  EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter()), 5);
+  EXPECT_EQ(store_->Begin(false)->Count(kvt::Table::Business, kvt::Filter()), 5);
+
+  // A large amount waits for the operator's confirmation.
+  QLIniPlus warned = Enter("K100001", "K101", "", "6000000.00");
+  EXPECT_EQ(warned.GetValue("APPAYSAVZ", "ERRCOD"), "APPSA85");
+  EXPECT_TRUE(warned.GetValue("APPAYSAVZ", "BUSNBR").empty());
+  QLIniPlus confirmed = Enter("K100001", "K101", " ;SETNBR=1", "6000000.00");
+  EXPECT_EQ(confirmed.GetValue("APPAYSAVZ", "ERRCOD"), "0000000");
+  EXPECT_EQ(store_->Begin(false)->Count(kvt::Table::Business, kvt::Filter()), 6);
 }
 
 TEST_F(CentralTest, MembersSeeTheirOwnApplicationsAndOnlyTheHeadOfficeDecides) {
