@@ -80,7 +80,7 @@ void TCenPayAutFrm::SetUpControls() {
   lvResult.SetCheckBoxes(true);
   lvResult.SetColumns("C_OPRTYP; CLTNAM; INNACC; TRSAMTNM; BUSNBR; REVNAM; C_CCYNBR",
                       {"  业务类型", "申请客户", "客户内部账号", "金额     ", "业务流水号", "对方名称", "币种"});
-  lvFlow.SetColumns("USRNAM; OPRSQN; C_OPRFLG; REQSTS; OPRTIM",
+  lvFlow.SetColumns("USRNAM; STPNBR; STPNAM; C_STPSTS; OPRTIM",
                     {"    操作用户", "    操作序列", "    操作标志", "        请求状态", "操作时间"});
   lvAttach.SetColumns("ATHNBR; ATHNAM; ATHSIZ", {"      附件编号", "附件名称", "附件大小"});
   mmLines.SetReadOnly(true);

@@ -176,10 +176,12 @@ QLString TCenPayAutFrm::ApplicationForm(const QLProperty& application, const QLP
     values[QLString(key) + "NM"] = amount.empty() ? amount : QLString(sign + CurrencyToStrF(amount));
     values[QLString(key) + "CNM"] = amount.empty() ? amount : QLString(sign + AmountToUpcase(StrFToCurrency(amount)));
   }
-  // The approvers: every step of the flow after the entry, in order.
+  // The approvers: every decided approval step of the flow (step 0 is the
+  // entry), in order.
   QLString approvers, dates;
   for (const QLProperty& step : flow) {
-    if (step.GetValue("OPRFLG").Trim() == "ENTER") continue;
+    const QLString state = step.GetValue("STPSTS").Trim();
+    if (step.GetValue("STPNBR").Trim() == "0" || (state != "Y" && state != "R")) continue;
     approvers += QLString(approvers.empty() ? "" : "、") + step.GetValue("USRNAM");
     dates += QLString(dates.empty() ? "" : "、") + step.GetValue("OPRDAT");
   }

@@ -3,7 +3,7 @@
 // office's acceptance of such applications ("APNETQRY" lists them,
 // "APNETCFM" passes them into the approval flow, "APNETREJ" refuses them)
 // and the capital plans a centralised payment is booked against
-// ("PLCUSQRY"). docs/centralised-payment.md.
+// ("PLCUSQRY"). The flow of an application is "APGETFLW" (TxQuery.cpp). docs/centralised-payment.md.
 #include <algorithm>
 #include <map>
 
@@ -332,45 +332,6 @@ void RefuseApplication(TxContext& ctx) {
   ctx.AddRows("APNETREJZ", Rows{Row{{"BUSNBR", busnbr}, {"ERRCOD", codes::kOk}, {"ERRMSG", ""}}});
 }
 
-// The words of a step of the workflow log.
-std::string ActionName(std::string_view action) {
-  static const std::map<std::string_view, const char*> kNames = {
-      {"ENTER", "经办"},       {"INNER", "内部户登记"}, {"ACCEPT", "总部受理"}, {"APPROVE", "审批通过"},
-      {"REFUSE", "否决"},      {"CANCEL", "撤销"},       {"SEND", "发送银行"},   {"RESULT", "银行处理结果"}};
-  auto it = kNames.find(action);
-  return it == kNames.end() ? std::string(action) : std::string(it->second);
-}
-
-// "APGETFLW": the flow of a business the operator sees, oldest step first:
-// who (USRNAM), the step (OPRSQN), what was done (OPRFLG: ENTER, ACCEPT,
-// APPROVE, REFUSE ...), the state it left the business in (REQSTS, its
-// name), when (OPRDAT, OPRTIM) and the note (OPRTXT).
-void BusinessFlowSteps(TxContext& ctx) {
-  const std::string busnbr = ctx.Required("APGETFLWX", "BUSNBR");
-  VisibleBusiness(ctx, busnbr);
-  Names names(ctx.Store());
-  Filter events;
-  events.Eq("BUSNBR", busnbr);
-  events.orderBy = "evtseq";
-  Rows steps;
-  for (const Row& e : ctx.Store().Select(Table::BusinessEvent, events)) {
-    std::optional<BusinessState> to = StateFromName(std::string(e.GetValue("TOSTA")));
-    Row r;
-    r["BUSNBR"] = busnbr;
-    r["USRNBR"] = e.GetValue("USRNBR");
-    r["USRNAM"] = names.Operator(e.GetValue("USRNBR"));
-    r["OPRSQN"] = e.GetValue("EVTSEQ");
-    r["OPRFLG"] = e.GetValue("ACTION");
-    r["C_OPRFLG"] = ActionName(e.GetValue("ACTION"));
-    r["REQSTS"] = to ? SysParamValue(ctx.Store(), "APOPTSTU", StateDisplayCode(*to)) : std::string();
-    r["OPRDAT"] = e.GetValue("EVTDAT");
-    r["OPRTIM"] = e.GetValue("EVTTIM");
-    r["OPRTXT"] = e.GetValue("NOTE");
-    steps.push_back(std::move(r));
-  }
-  ctx.AddPage("SYWKFLSTZ", steps);
-}
-
 // "PLCUSQRY": the items of the active plans of a customer the operator
 // sees, of a plan type and running in the period given, each with its
 // plan's number, name and period and the customer's name; and the plan
@@ -413,7 +374,6 @@ void RegisterCentralTx(TxRegistry& registry) {
   registry.Add("APNETQRY", TxSpec{Applications});
   registry.Add("APNETCFM", TxSpec{PassApplications, true, true, {}, RightCheck::BusinessUsage});
   registry.Add("APNETREJ", TxSpec{RefuseApplication, true, true, {}, RightCheck::BusinessUsage});
-  registry.Add("APGETFLW", TxSpec{BusinessFlowSteps});
   registry.Add("PLCUSQRY", TxSpec{CustomerPlans});
 }
 
