@@ -46,6 +46,7 @@ TEST_F(CentralE2ETest, HeadOfficePaysForAMemberAndASecondOperatorApprovesIt) {
   // and the payee account; the wrong value dates sent nothing.
   EXPECT_GE(entry.FindPrefix(Utf8(u8"FIELD lblCLTNAM = 科维华南")), 0) << all;
   EXPECT_GE(entry.FindPrefix(Utf8(u8"FIELD edPTOREVNAM = 深圳市华南贸易有限公司")), 0) << all;
+  EXPECT_GE(entry.FindPrefix(Utf8(u8"FIELD edRATCOD = 费用报销 (1002)")), 0) << all;
   EXPECT_EQ(entry.CountPrefix("SEND APCENOPR", 0, static_cast<int>(entry.Lines.size())), 1) << all;
   // The inner account was registered, the application listed for the
   // head office with its flow, and passed; nothing sent without a choice.

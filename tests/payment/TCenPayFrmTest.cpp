@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "business/TCapitalSelFrm.h"
 #include "payment/CenPayRules.h"
 #include "payment/TCenPayAutFrm.h"
 #include "payment/TCenPayOprFrm.h"
@@ -233,4 +234,34 @@ TEST_F(CenPayFrmTest, AcceptanceSendsNothingWithoutAChoiceOrAReason) {
   EXPECT_EQ(S(pass.GetValue("APPAYSAVX", "CLTACC")), "755912345610101");
   EXPECT_EQ(S(pass.GetValue("APPAYSAVX", "OPRMOD")), "3");
   window.Close();
+}
+
+TEST_F(CenPayFrmTest, OnlyALastLevelItemOfValidQualityCanBeChosen) {
+  TCapitalSelFrm window("K100", "20090305");
+  QLIniPlus items;
+  const char* rows[][3] = {{"1000", "N", "Y"}, {"1003", "Y", "N"}, {"1001", "Y", "Y"}};
+  for (int i = 0; i < 3; ++i)
+    items.SetRecord("PLPLNINFY",
+                    Record({{"PLNNBR", "PL1"}, {"ITMNBR", rows[i][0]}, {"ITMNAM", "x"}, {"LSTLEV", rows[i][1]},
+                            {"QUALIT", rows[i][2]}, {"CLTNBR", "K100"}, {"PLNAMT", "100.00"}}),
+                    i);
+  int result = 0;
+  headless_->SetModalHandler([&](TWindowModel&) {
+    headless_->AdvanceTime(kInitTimerIntervalMs);
+    for (int row : {0, 1}) {
+      window.lvPlan.SetItemIndex(row);
+      window.btnSelectClick();
+    }
+    window.lvPlan.SetItemIndex(2);
+    window.btnSelectClick();
+    return IDOK;
+  });
+  Answer(Reply("0000000", items));
+  result = window.ShowModal();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"CPCPC13", "CPCPC13"}));
+  EXPECT_EQ(S(window.Selected().GetValue("ITMNBR")), "1001");
+  QLIniPlus query = LastSent("PLCUSQRY");
+  EXPECT_EQ(S(query.GetValue("PLPLNINQX", "CLTNBR")), "K100");
+  EXPECT_EQ(S(query.GetValue("PLPLNINQX", "BGNDAT")), "20090305");
 }
