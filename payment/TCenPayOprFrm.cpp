@@ -58,6 +58,7 @@ TCenPayOprFrm::TCenPayOprFrm() {
   btnSearchRevBnk.OnClick = [this](TQLButton&) { btnSearchRevBnkClick(); };
   btnPlnHelp.OnClick = [this](TQLButton&) { btnPlnHelpClick(); };
   btnPlnClear.OnClick = [this](TQLButton&) { btnPlnClearClick(); };
+  btnQryPln.OnClick = [this](TQLButton&) { btnQryPlnClick(); };
   btnAddAttach.OnClick = [this](TQLButton&) { btnAddAttachClick(); };
   btnDelAttach.OnClick = [this](TQLButton&) { btnDelAttachClick(); };
   btnClear.OnClick = [this](TQLButton&) { btnClearClick(); };
@@ -143,7 +144,7 @@ void TCenPayOprFrm::SetUpControls() {
 void TCenPayOprFrm::Arrange() {
   using TControls = std::initializer_list<TQLControl*>;
   for (TQLControl* c : TControls{&edCLTNBR, &btnCltHelp, &lblCLTNAM, &edInnerAccount, &btnInnerActHelp, &edtIntDat,
-                                 &cbxEXTTX1, &cbxUsage, &cbxPTOPAYTYP, &edRATCOD, &edPLNNBR, &btnPlnHelp, &btnPlnClear,
+                                 &cbxEXTTX1, &cbxUsage, &cbxPTOPAYTYP, &edRATCOD, &edPLNNBR, &btnPlnHelp, &btnPlnClear, &btnQryPln,
                                  &edPTOREFNBR, &medPTOTRSAMT, &cbxCCYNBR, &dtEPTDAT, &dtEPTTIM})
     gbPayer.Add(*c);
   for (TQLControl* c : TControls{&edPTOREVACC, &lvThirdPart, &edPTOREVNAM, &edREVBNK, &btnSearchRevBnk, &lvBankName,

@@ -49,6 +49,7 @@ class TCenPayOprFrm : public TTemplateFrm {
   TQLEdit edPLNNBR{"edPLNNBR", "资金预算编号:"};
   TQLButton btnPlnHelp{"btnPlnHelp", "选择预算"};
   TQLButton btnPlnClear{"btnPlnClear", "清除"};
+  TQLButton btnQryPln{"btnQryPln", "资金计划查询"};
   TQLEdit edPTOREFNBR{"edPTOREFNBR", "业务参考号:"};
   TQLMoneyEdit medPTOTRSAMT{"medPTOTRSAMT", "金额:"};
   TQLComboBox cbxCCYNBR{"cbxCCYNBR", "币种："};
@@ -96,6 +97,7 @@ class TCenPayOprFrm : public TTemplateFrm {
   void btnInnerActHelpClick();
   void btnPlnHelpClick();
   void btnPlnClearClick();
+  void btnQryPlnClick();
   void btnAddAttachClick();
   void btnDelAttachClick();
   void BudgetChange();

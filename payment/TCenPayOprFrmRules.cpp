@@ -8,6 +8,7 @@
 #include "business/CodeNames.h"
 #include "business/CommonDialogs.h"
 #include "business/PublicMethod.h"
+#include "business/TQryCptPlnFrm.h"
 #include "comm/PagedQuery.h"
 #include "comm/ResourceText.h"
 #include "comm/TQLCom.h"
@@ -196,6 +197,11 @@ void TCenPayOprFrm::btnPlnClearClick() {
   medAMTEX1.SetText(QLString());
   medAMTEX2.SetText(QLString());
   BudgetChange();
+}
+
+void TCenPayOprFrm::btnQryPlnClick() {
+  TQryCptPlnFrm query(edCLTNBR.Text().Trim().UpperCase(), AccountingDate());
+  query.ShowModal();
 }
 
 void TCenPayOprFrm::BudgetChange() {
