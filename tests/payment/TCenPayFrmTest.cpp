@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "business/TCapitalSelFrm.h"
+#include "controls/ControlScreen.h"
 #include "payment/CenPayRules.h"
 #include "payment/TCenPayAutFrm.h"
 #include "payment/TCenPayOprFrm.h"
 #include "tests/business/TemplateTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestHelpers.h"
 
 namespace {
@@ -264,4 +269,55 @@ TEST_F(CenPayFrmTest, OnlyALastLevelItemOfValidQualityCanBeChosen) {
   QLIniPlus query = LastSent("PLCUSQRY");
   EXPECT_EQ(S(query.GetValue("PLPLNINQX", "CLTNBR")), "K100");
   EXPECT_EQ(S(query.GetValue("PLPLNINQX", "BGNDAT")), "20090305");
+}
+
+namespace {
+
+class TPrintRecorder : public TControlScreen {
+ public:
+  void SetClipboardText(const QLString&) override {}
+  QLString ClipboardText() override { return QLString(); }
+  bool ChooseSaveFile(const QLString&, const QLString&, QLString&) override { return false; }
+  void PrintHtml(const QLString&, const QLString& html) override { printed.push_back(html); }
+  void ShowMessage(const QLString&, bool) override {}
+  std::vector<QLString> printed;
+};
+
+}  // namespace
+
+// The application form goes to the module's list printer with the amounts
+// in capital figures and the approvers of the flow.
+TEST_F(CenPayFrmTest, TheApplicationFormIsPrintedWithCapitalFiguresAndApprovers) {
+  kvtest::TTempDir root("kv-cenpay");
+  const std::filesystem::path formats = std::filesystem::path(root.Path()) / "_formatfile";
+  std::filesystem::create_directories(formats);
+  std::filesystem::copy_file(std::filesystem::path(std::getenv("KV_SOURCE_DIR")) / "data/formats/_ApBillingApplicationForm.html",
+                             formats / "_ApBillingApplicationForm.html");
+  client_->SetValue("LocalFile.RootDir", root.Path());
+  auto recorder = std::make_unique<TPrintRecorder>();
+  TPrintRecorder* printer = recorder.get();
+  std::unique_ptr<TControlScreen> previous = SetControlScreen(std::move(recorder));
+
+  TCenPayAutFrm window;
+  Open(window);
+  Answer(Reply("0000000", Section("APPAYINFZ", Record({{"BUSNBR", "B1"}, {"OPRTYP", "401"}, {"CLTNBR", "K101"},
+                                                        {"TRSAMT", "1234.50"}, {"AMTEX1", "5000.00"}, {"CCYNBR", "10"}}))));
+  window.btnQuery.Click();
+  window.lvResult.SetItemIndex(0);
+  QLIniPlus flow;
+  flow.SetRecord("SYWKFLSTZ", Record({{"STPNBR", "0"}, {"STPSTS", "Y"}, {"USRNAM", "张伟"}, {"OPRDAT", "20090305"}}), 0);
+  flow.SetRecord("SYWKFLSTZ", Record({{"STPNBR", "1"}, {"STPSTS", "Y"}, {"USRNAM", "李娜"}, {"OPRDAT", "20090306"}}), 1);
+  flow.SetRecord("SYWKFLSTZ", Record({{"STPNBR", "2"}, {"STPSTS", "N"}, {"USRNAM", ""}, {"OPRDAT", ""}}), 2);
+  Answer(Reply("0000000", flow));
+  window.btnPrint.Click();
+
+  ASSERT_EQ(printer->printed.size(), 1u) << ::testing::PrintToString(Messages());
+  const std::string page = S(printer->printed[0]);
+  EXPECT_NE(page.find("壹仟贰佰叁拾肆元伍角"), std::string::npos) << page;
+  EXPECT_NE(page.find("伍仟元整"), std::string::npos) << page;
+  EXPECT_NE(page.find("李娜"), std::string::npos) << page;
+  EXPECT_EQ(page.find("张伟"), std::string::npos) << page;  // who entered it approved nothing
+  EXPECT_NE(page.find("20090306"), std::string::npos) << page;
+  SetControlScreen(std::move(previous));
+  window.Close();
 }
