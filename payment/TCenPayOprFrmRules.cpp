@@ -205,7 +205,8 @@ void TCenPayOprFrm::btnQryPlnClick() {
 }
 
 void TCenPayOprFrm::BudgetChange() {
-  medAMTEX3.SetText(medPTOTRSAMT.Text());
+  const QLString amount = medPTOTRSAMT.Text().Trim();
+  medAMTEX3.SetText(amount.empty() ? amount : CurrencyToStrF(StrFToCurrency(amount)));
   ShowRemainingBudget();
 }
 
