@@ -3,6 +3,7 @@
 #include "business/PublicMethod.h"
 
 #include "business/ResultDisplay.h"
+#include "business/TCapitalSelFrm.h"
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
 #include "comm/ResourceText.h"
@@ -10,6 +11,8 @@
 #include "controls/ComboBox.h"
 #include "core/TException.h"
 #include "format/AmountFormat.h"
+#include "format/DateFormat.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -175,6 +178,18 @@ void PublicMethod::QueryCapital(const QLString& customer, QLProperty& record) {
   const QLIniPlus reply = Send("PLCUIQRY", request);
   record.clear();
   for (const QLProperty& item : reply.GetSection("PLPLNPARY")) record[item.GetValue("ITMNBR")] = item.GetValue("ITMNAM");
+}
+
+bool PublicMethod::ShowCapitalForm(const QLString& customer, QLProperty& record) {
+  TCapitalSelFrm selection(customer, PlainDate(GetSessionValue("LoginInfo.AccDate")));
+  if (selection.ShowModal() != IDOK) return false;
+  const QLProperty& chosen = selection.Selected();
+  for (const auto& [key, value] : chosen) record[key] = value;
+  record["RATNBR"] = chosen.GetValue("PLNNBR");
+  record["RATCOD"] = chosen.GetValue("ITMNBR");
+  record["RATNAM"] = chosen.GetValue("ITMNAM");
+  record["RATTXT"] = chosen.GetValue("ITMNAM") + " (" + chosen.GetValue("ITMNBR") + ")";
+  return true;
 }
 
 void PublicMethod::GetCapitalPlans(QLPropertyVector& records, const QLString& customer, const QLString& planType,

@@ -74,6 +74,13 @@ class PublicMethod {
 
   // "PLCUIQRY": the outgoing plan items of a customer, ITMNBR -> ITMNAM.
   void QueryCapital(const QLString& customer, QLProperty& record);
+  // Opens the capital plan selection (TCapitalSelFrm) for `customer` on
+  // the accounting date (LoginInfo.AccDate). On a choice copies into
+  // `record` the plan and item (PLNNBR, PLNNAM, ITMNBR, ITMNAM, PLNAMT), the
+  // customer (CLTNBR, CLTNAM) and the same as RATNBR (plan), RATCOD (item),
+  // RATNAM (item name) and RATTXT ("RATNAM (RATCOD)", as the plan field
+  // shows it), and returns true; false when the operator cancelled.
+  bool ShowCapitalForm(const QLString& customer, QLProperty& record);
   // "PLINTQRY" when the parameter USEPLN of group PLCORTRO is set: the
   // plans of a kind and template (and of `customer` when given); otherwise,
   // or when the reply has none, an empty list.

@@ -129,11 +129,12 @@ bool ChooseIntoField(bool (*select)(const QLProperty&, bool, QLPropertyVector&),
   return true;
 }
 
-void SaveSelectedAttachment(QLHandle owner, const TQLListView& attachments) {
+bool SaveSelectedAttachment(QLHandle owner, const TQLListView& attachments) {
   const int row = attachments.ItemIndex();
-  if (row < 0 || row >= attachments.RowCount()) return;
+  if (row < 0 || row >= attachments.RowCount()) return false;
   const QLProperty& attachment = attachments.Row(row);
   QLString fileName = attachment.GetValue("ATHNAM");
-  if (!OpenFileDlg(owner, true, kAnyFileFilter, fileName)) return;
+  if (!OpenFileDlg(owner, true, kAnyFileFilter, fileName)) return false;
   SaveAttachment(attachment.GetValue("ATHNBR"), fileName);
+  return true;
 }

@@ -71,5 +71,6 @@ bool ChooseIntoField(bool (*select)(const QLProperty&, bool, QLPropertyVector&),
 
 // Saves the attachment selected in `attachments` (records of "APATHINFY")
 // to a file the operator chooses ("Any files (*.*)|*.*"); nothing without a
-// selection or when the operator cancels. A failure raises.
-void SaveSelectedAttachment(QLHandle owner, const TQLListView& attachments);
+// selection or when the operator cancels. True when a file was saved. A
+// failure raises.
+bool SaveSelectedAttachment(QLHandle owner, const TQLListView& attachments);

@@ -15,6 +15,7 @@
 #include "session/WindowFactory.h"
 #include "business/HtmlPage.h"
 #include "business/THtmlPageFrm.h"
+#include "payment/PayeeFields.h"
 #include "payment/PaymentRules.h"
 #include "payment/QryRevThread.h"
 #include "payment/TPaymentFrm.h"
@@ -146,14 +147,10 @@ void TPaymentFrm::edPTOREVACCExit() {
     } else {
       QLProperty query;
       query["OTHACC"] = account;
-      query["OTHQTY"] = "B";
-      QLPropertyVector payees;
-      PublicMethod().GetThirdPartyInfo(query, payees);
+      const QLPropertyVector payees = SavedPayees(query);
       if (payees.size() == 1) {
         FillPayee(payees[0]);
       } else if (payees.size() > 1) {
-        TranslateCodes(payees, "BNKTYP", "BNKTYPNM", "APBNKTYP", cnSysParam);
-        TranslateCodes(payees, "COPFLG", "C_COPFLG", "APCOPFLG", cnSysParam);
         lvThirdPart.SetRows(payees);
         lvThirdPart.SetVisible(true);
       }
@@ -173,19 +170,9 @@ void TPaymentFrm::lvThirdPartDblClick() {
 
 void TPaymentFrm::FillPayee(const QLProperty& payee) {
   filling_ = true;
-  auto put = [](TQLEdit& edit, const QLString& value) { edit.SetText(value); };
-  put(edPTOREVACC, payee.GetValue("OTHACC"));
-  put(edPTOREVNAM, payee.GetValue("OTHNAM"));
-  put(edREVBNK, payee.GetValue("OTHBNK"));
-  if (!payee.GetValue("BNKTYP").empty()) cbxBNKTYP.SelectKey(payee.GetValue("BNKTYP").Trim());
-  const QLString province = payee.GetValue("OTHPVC").Trim();
-  if (!cbxPTOREVPRV.SelectKey(province)) cbxPTOREVPRV.SetText(province);
-  const QLString city = payee.GetValue("OTHCTY").Trim();
-  if (!cbxPTOREVCIT.SelectKey(city)) cbxPTOREVCIT.SetText(city);
-  put(edBRDNBR, payee.GetValue("BRDNBR"));
-  if (!payee.GetValue("COPFLG").empty()) cbxCopFlg.SelectKey(payee.GetValue("COPFLG").Trim());
-  put(edPTOREVEML, payee.GetValue("OTHEML"));
-  put(edPTOREVMOB, payee.GetValue("OTHPHN"));
+  TPayeeFields{edPTOREVACC, edPTOREVNAM, edREVBNK,    cbxBNKTYP, cbxPTOREVPRV,
+               cbxPTOREVCIT, edPTOREVEML, edPTOREVMOB, &edBRDNBR, &cbxCopFlg}
+      .Fill(payee);
   payment_.PayeeSequence = payee.GetValue("ACTSEQ");
   payeeClient_ = payee.GetValue("OTHCLT");
   filling_ = false;
@@ -225,25 +212,16 @@ void TPaymentFrm::edBRDNBRExit() {
 }
 
 void TPaymentFrm::btnSearchRevBnkClick() {
-  const QLString keyword = edREVBNK.Text().Trim();
-  if (keyword.empty()) {
-    ShowErrorText("APPBO43");
-    return;
-  }
   QLPropertyVector banks;
-  try {
-    QLProperty request;
-    request["WHLNAM"] = keyword;
-    if (cbxPTOREVCIT.ItemIndex() >= 0) request["CTYCOD"] = cbxPTOREVCIT.Key();
-    CommQuerySection("SYBRAQRY", "SYBRAQRYX", "SYBRADTAY", request, banks);
-  } catch (const TException&) {
-    ShowErrorText("APPBO41");
-    return;
-  }
-  if (banks.empty()) {
-    lvBankName.Clear();
-    lvBankName.SetVisible(false);
-    ShowErrorText("APPBO42");
+  const QLString failure =
+      FindPayeeBanks(edREVBNK.Text(), cbxPTOREVCIT.ItemIndex() >= 0 ? cbxPTOREVCIT.Key() : QLString(), banks);
+  if (!failure.empty()) {
+    // A search that found nothing leaves no list of an earlier one behind.
+    if (failure == "APPBO42") {
+      lvBankName.Clear();
+      lvBankName.SetVisible(false);
+    }
+    ShowErrorText(failure);
     return;
   }
   lvBankName.SetRows(banks);

@@ -12,6 +12,7 @@
 #include "core/TException.h"
 #include "business/HtmlPage.h"
 #include "payment/PaymentRules.h"
+#include "payment/PaymentSubmission.h"
 #include "payment/TPaymentFrm.h"
 #include "payment/TShowPayInfoFrm.h"
 
@@ -304,23 +305,16 @@ bool TPaymentFrm::SendToServer(const QLProperty& entered) {
     }
     if (duplicate.Repeat && !Ask(duplicate.Question())) return false;
 
-    for (;;) {
-      const TPaymentAnswer answer =
-          ReadPaymentAnswer(saveSubmission_.Send(ModuleQLCom(), "APPAYSAV", PaymentPacket(record, useCode)));
-      if (answer.Stored()) {
-        ShowInfoText("APPUB38  ;" + answer.BusNbr);
-        return true;
-      }
-      // A warning the operator may confirm once: the record goes again,
-      // marked as confirmed.
-      if (answer.Confirmable() && record.GetValue("SETNBR") != "1") {
-        if (!Ask(answer.Message.Trim().empty() ? answer.Code : answer.Message)) return false;
-        record["SETNBR"] = "1";
-        continue;
-      }
-      ShowErrorText(answer.ErrorText());
-      return false;
+    const std::optional<TPaymentAnswer> answer = SendConfirming(
+        saveSubmission_, "APPAYSAV", record, [&](const QLProperty& r) { return PaymentPacket(r, useCode); },
+        [this](const QLString& warning) { return Ask(warning); });
+    if (!answer) return false;
+    if (answer->Stored()) {
+      ShowInfoText("APPUB38  ;" + answer->BusNbr);
+      return true;
     }
+    ShowErrorText(answer->ErrorText());
+    return false;
   } catch (const TException& e) {
     ShowErrorText(e.Message);
     return false;

@@ -19,6 +19,7 @@ constexpr StateInfo kStates[] = {
     {BusinessState::Approved, "APPROVED", "AP"},     {BusinessState::Refused, "REFUSED", "RF"},
     {BusinessState::Cancelled, "CANCELLED", "CC"},   {BusinessState::SentToBank, "SENT", "SB"},
     {BusinessState::Succeeded, "SUCCEEDED", "FS"},   {BusinessState::Failed, "FAILED", "FF"},
+    {BusinessState::Applied, "APPLIED", "WA"},
 };
 
 const StateInfo& Info(BusinessState s) { return kStates[static_cast<size_t>(s)]; }
@@ -37,7 +38,8 @@ std::optional<BusinessState> StateFromName(std::string_view name) {
 bool TransitionAllowed(BusinessState from, BusinessState to) {
   using S = BusinessState;
   switch (from) {
-    case S::Entered: return to == S::AwaitingApproval || to == S::Cancelled;
+    case S::Entered:
+    case S::Applied: return to == S::AwaitingApproval || to == S::Cancelled || (from == S::Applied && to == S::Refused);
     case S::AwaitingApproval: return to == S::Approved || to == S::Refused || to == S::Cancelled;
     case S::Approved: return to == S::SentToBank;
     case S::SentToBank: return to == S::Succeeded || to == S::Failed;

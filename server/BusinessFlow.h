@@ -14,8 +14,14 @@ namespace kvt {
 //   entered -> awaiting approval -> approved -> sent to bank -> succeeded
 //                               \-> refused               \-> failed -> sent to bank (re-send)
 //   entered, awaiting approval  -> cancelled
+// A centralised payment starts as an application that the head office
+// accepts (completing the payer) or refuses before any approval:
+//   applied -> awaiting approval | refused | cancelled
 // Refused, cancelled and succeeded are final.
-enum class BusinessState { Entered, AwaitingApproval, Approved, Refused, Cancelled, SentToBank, Succeeded, Failed };
+enum class BusinessState { Entered, AwaitingApproval, Approved, Refused, Cancelled, SentToBank, Succeeded, Failed,
+                           Applied };
+// The last state of the enumeration, for loops over all of them.
+inline constexpr BusinessState kLastBusinessState = BusinessState::Applied;
 
 // Stored form ("AWAITING" ...) and the status code shown to operators
 // (group "APOPTSTU").

@@ -30,7 +30,7 @@ struct StatusGroup {
 };
 const std::vector<StatusGroup>& StatusGroups() {
   static const std::vector<StatusGroup> groups = {
-      {"1", {S::Entered, S::AwaitingApproval, S::Approved, S::SentToBank}},
+      {"1", {S::Entered, S::Applied, S::AwaitingApproval, S::Approved, S::SentToBank}},
       {"2", {S::Succeeded}},
       {"3", {S::Failed}},
       {"4", {S::Refused, S::Cancelled}},
@@ -114,7 +114,7 @@ Filter QueryCriteria(const TxContext& ctx) {
   }
   if (std::string optstu = value("OPTSTU"); !optstu.empty()) {
     std::vector<std::string> names;
-    for (int i = 0; i <= static_cast<int>(S::Failed); ++i)
+    for (int i = 0; i <= static_cast<int>(kLastBusinessState); ++i)
       if (StateDisplayCode(static_cast<S>(i)) == optstu) names.emplace_back(StateName(static_cast<S>(i)));
     // ERP data awaiting pretreatment never becomes a business here.
     if (names.empty() && optstu != "EP") throw bad("OPTSTU", "详细状态不合法");
@@ -408,7 +408,7 @@ void AccountSummary(TxContext& ctx) {
     r["CCYNBR"] = key.first;
     r["OPTSTU"] = key.second;
     std::optional<BusinessState> state;
-    for (int i = 0; i <= static_cast<int>(S::Failed); ++i)
+    for (int i = 0; i <= static_cast<int>(kLastBusinessState); ++i)
       if (StateDisplayCode(static_cast<S>(i)) == key.second) state = static_cast<S>(i);
     r["TRSSTU"] = state ? StatusGroupOf(*state) : std::string();
     r["TRSAMT"] = FormatAmount(sum.cents);

@@ -283,5 +283,51 @@ TEST(PgStore, BusinessQueryAndCancelOnTwoInstances) {
   EXPECT_EQ(cents, 28000);
 }
 
+// Centralised applications on PostgreSQL with two instances: an entry
+// retried under its request id stays one application, and a pass on one
+// instance racing a refusal on the other has one outcome.
+TEST(PgStore, CentralApplicationsAreDecidedOnceAcrossInstances) {
+  KV_REQUIRE_POSTGRES();
+  const std::string uri = NewDatabase();
+  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
+  {
+    kvt::PgStore store(uri, 2);
+    ASSERT_TRUE(kvt::LoadSeed(store, DemoDir(), kvt::PasswordCost::Minimal));
+  }
+  Instance a(uri), b(uri);
+  const int ports[2] = {a.server.Port(), b.server.Port()};
+  const std::string token = TreasuryClientForTest(ports[0]).Login("K100001");
+  ASSERT_FALSE(token.empty());
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const QLIniPlus entry = Packet("[SYCOMSRCX]\nUSECOD=AP19\n[APPAYSAVX]\nCLTNBR=K101 ;CCYNBR=10 ;TRSAMT=" +
+                                   std::to_string(10 + round) + ".00 ;REVACC=6222020200112233 ;REVNAM=x\n");
+    const std::string id = "central-" + std::to_string(round);
+    QLIniPlus first = TreasuryClientForTest(ports[0]).Send("APCENOPR", entry, token, id);
+    ASSERT_EQ(first.GetValue("APPAYSAVZ", "ERRCOD"), "0000000") << first.GetValue("SYCOMRETZ", "ERRDTL");
+    const std::string busnbr = first.GetValue("APPAYSAVZ", "BUSNBR");
+    EXPECT_EQ(TreasuryClientForTest(ports[1]).Send("APCENOPR", entry, token, id).GetValue("APPAYSAVZ", "BUSNBR"),
+              busnbr);
+    std::string codes[2];
+    std::thread deciders[2];
+    for (int i = 0; i < 2; ++i)
+      deciders[i] = std::thread([&, i] {
+        TreasuryClientForTest client(ports[i]);
+        if (i == 0)
+          codes[i] = client
+                         .Send("APNETCFM",
+                               Packet("[APPAYSAVX]\nBUSNBR=" + busnbr + " ;CLTACC=755912345610101 ;OPRMOD=3\n"), token)
+                         .GetValue("APPAYSAVZ", "ERRCOD");
+        else
+          codes[i] = Errcod(client.Send("APNETREJ", Packet("[APNETREJX]\nBUSNBR=" + busnbr + " ;CACRSN=x\n"), token));
+      });
+    for (std::thread& t : deciders) t.join();
+    EXPECT_EQ((std::multiset<std::string>{codes[0], codes[1]}), (std::multiset<std::string>{"0000000", "SVBUS04"}));
+  }
+  auto tx = a.store.Begin(false);
+  EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter()), 4);
+  EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter().Eq("BUSSTA", "APPLIED")), 0);
+}
+
 }  // namespace
 }  // namespace kvtest

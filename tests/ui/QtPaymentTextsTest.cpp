@@ -10,6 +10,10 @@
 
 #include "controls/ListView.h"
 #include "core/SystemCodePage.h"
+#include "business/TCapitalSelFrm.h"
+#include "business/TQryCptPlnFrm.h"
+#include "payment/TCenPayAutFrm.h"
+#include "payment/TCenPayOprFrm.h"
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
 #include "payment/TShowPayInfoFrm.h"
@@ -68,6 +72,10 @@ TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
   } cases[] = {
       {"single payment", [] { return std::make_unique<TPaymentFrm>(); }},
       {"batch payment", [] { return std::make_unique<TPayBatchFrm>(); }},
+      {"centralised payment", [] { return std::make_unique<TCenPayOprFrm>(); }},
+      {"centralised applications", [] { return std::make_unique<TCenPayAutFrm>(); }},
+      {"capital plan selection", [] { return std::make_unique<TCapitalSelFrm>("K101", "20261214"); }},
+      {"capital plan query", [] { return std::make_unique<TQryCptPlnFrm>("K100", "20261214"); }},
       {"batch payment, customer variant", [] { return std::make_unique<TPayBatchFrm_RIDI>(); }},
       // Its labels are made from the payment: their words are English, the
       // values as entered (a Hong Kong dollar payment, whose sign is ASCII).
