@@ -75,5 +75,6 @@ void RegisterPayerAccountTx(TxRegistry& registry);
 void RegisterApprovalTx(TxRegistry& registry);
 void RegisterAttachmentTx(TxRegistry& registry);
 void RegisterQueryTx(TxRegistry& registry);
+void RegisterResendTx(TxRegistry& registry);
 
 }  // namespace kvt
