@@ -127,7 +127,7 @@ void TReSendBusinessBaseFrm::lvResultSelectItem(int) { SelectionChanged(); }
 void TReSendBusinessBaseFrm::SelectionChanged() {
   const QLProperty* business = Selected();
   const QLString label = MessageWords("APQBS43") + ":";
-  lbErrCod.SetCaption(business != nullptr ? label + business->GetValue("ERRCOD") : label);
+  lbErrCod.SetCaption(business != nullptr ? QLString(label + business->GetValue("ERRCOD")) : label);
   const bool agent = business != nullptr && IsAgentBusinessType(business->GetValue("OPRTYP"));
   btnPrintDetail.SetEnabled(agent);
   btnSaveList.SetEnabled(agent);

@@ -196,7 +196,7 @@ TEST_F(ResendWindowsTest, TheApproverDecidesThePendingRequests) {
   const QLIniPlus query = LastSent("APRSDQRY");
   EXPECT_EQ(S(query.GetValue("APRSDQRYX", "BNKCOD")), "***");
   EXPECT_EQ(S(query.GetValue("APRSDQRYX", "MINAMT")), "100.00");
-  EXPECT_EQ(query.GetRecordCount("APCONTRSY"), 0) << "the approval list comes in one exchange";
+  EXPECT_LT(query.GetRecordCount("APCONTRSY"), 1) << "the approval list comes in one exchange";
   window.lvResult.SetChecked(0, true);
   window.edCACRSN.SetText("同意重发");
   QLIniPlus result;
