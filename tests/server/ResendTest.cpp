@@ -151,6 +151,12 @@ TEST_F(ResendTest, TheApprovedResendSettlesOnTheSecondAttemptWithBothInItsHistor
   EXPECT_EQ(Ask("K100001", busnbr)["ERRCOD"], "SVBUS04");
   EXPECT_EQ(PendingList("K100002"), std::vector<std::string>());
   EXPECT_EQ(Events(busnbr, "SEND"), 2);
+  // The workflow log names the request and the decision as the steps they are.
+  std::vector<std::string> log;
+  for (const QLProperty& step : Call("SYWKFLST", Packet("[SYWKFLSTX]\nKEYVAL=" + busnbr + "\n")).GetSection("SYWKFLSTZ"))
+    log.push_back(std::string(step.GetValue("OPRSTP")) + " " + std::string(step.GetValue("USRNBR")));
+  EXPECT_EQ(log, (std::vector<std::string>{"1 K100001", "2 K100002", "3 BANK", "4 BANK", "1 K100001", "2 K100002",
+                                           "3 BANK", "4 BANK"}));
 
   QLIniPlus history = Call("DCPAYCHG", Packet("[DCPAYCHGX]\nBUSREF=" + busnbr + "\n"));
   std::vector<std::string> steps;
