@@ -236,3 +236,17 @@ TEST_F(ResendWindowsTest, AFailedQueryLeavesTheListAndADoubleClickShowsTheHistor
   ASSERT_EQ(window.lvWorkflow.RowCount(), 1);
   EXPECT_EQ(S(window.lvWorkflow.Row(0).GetValue("OPRTXT")), "审批通过");
 }
+
+TEST_F(ResendWindowsTest, AnAgentBusinessPrintsItsDetailList) {
+  TReSendBusinessOprFrm window;
+  Open(window);
+  Answer(Reply("0000000", Found({Failed("261214000005", "205")})));
+  window.btnQuery.Click();
+  window.lvResult.SetItemIndex(0);
+  QLIniPlus details;
+  details.SetRecord("APSALQRYZ", Record({{"REVACC", "6222000011112222"}, {"REVNAM", "王小明"}, {"WAGMNY", "5000.00"}}), 0);
+  Answer(Reply("0000000", details));
+  window.btnPrintDetail.Click();
+  EXPECT_EQ(S(LastSent("APSALQRY").GetValue("APSALQRYX", "BUSNBR")), "261214000005");
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
