@@ -1,6 +1,8 @@
 // kvcounter with its window: the counter as an operator uses it (login,
 // the module's menu, its windows as tabs), or, with --screenshot, one
 // window rendered offscreen into a PNG file.
+#include <algorithm>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
@@ -25,6 +27,7 @@
 #include "core/TException.h"
 #include "host/ControlTree.h"
 #include "host/CounterSession.h"
+#include "host/DemoBusiness.h"
 #include "host/DemoInstallation.h"
 #include "host/DemoServer.h"
 #include "host/OperatorLanguage.h"
@@ -53,6 +56,7 @@ struct TQtCounterOptions {
   // window class.
   std::vector<std::pair<std::string, std::string>> Shots;
   std::string User = kDefaultDemoUser;  // the screenshot's operator
+  bool UserGiven = false;               // --user named him
   // --set CONTROL TEXT (repeatable): typed into each screenshot's window
   // before its picture, as the operator types and leaves the field.
   std::vector<std::pair<std::string, std::string>> Sets;
@@ -95,6 +99,7 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
       options.Sets.emplace_back(control, value());
     } else if (a == "--user") {
       options.User = value();
+      options.UserGiven = true;
     } else if (a == "--password-file") {
       options.PasswordFile = value();
     } else {
@@ -152,8 +157,11 @@ class TCounterApp {
     paths_ = paths;
     std::string url = options_.ServerUrl;
     if (url.empty()) {
-      server_ = std::make_unique<TDemoServer>(TDemoServer::TOptions{
-          paths.BinDir / "kvtreasury", paths.SourceDir / "data", work_.Path(), options_.PageSize});
+      // Pictures are taken at once: the demo bank answers at once too, so
+      // that what a picture's demo business sent has its outcome.
+      server_ = std::make_unique<TDemoServer>(TDemoServer::TOptions{paths.BinDir / "kvtreasury", paths.SourceDir / "data",
+                                                                    work_.Path(), options_.PageSize,
+                                                                    options_.Shots.empty() ? -1 : 0});
       url = server_->Url();
     }
     url_ = url;
@@ -229,6 +237,7 @@ class TCounterApp {
     password.assign(password.size(), '\0');
     session_->Login(Utf8ToGbk(user), gbkPassword);
     gbkPassword.assign(gbkPassword.size(), '\0');
+    loggedIn_ = user;
     ShowSession();
   }
 
@@ -257,10 +266,52 @@ class TCounterApp {
     QApplication::processEvents();
 
     int failed = 0;
-    for (const auto& [target, file] : options_.Shots)
-      if (!Screenshot(target, file)) ++failed;
+    if (!PrepareDemoBusiness()) ++failed;
+    for (const auto& [target, file] : options_.Shots) {
+      if (!LoginForShot(target) || !Screenshot(target, file)) ++failed;
+    }
     Close();
     return failed == 0 && errors == 0 ? 0 : 1;
+  }
+
+  // The re-send windows list what earlier operators did: against its own
+  // demo server the counter first runs the demo's re-send script (a failed
+  // payment, and a re-send request waiting for approval). False when that
+  // script fails.
+  bool PrepareDemoBusiness() {
+    if (server_ == nullptr) return true;
+    const bool resend = std::any_of(options_.Shots.begin(), options_.Shots.end(), [](const auto& shot) {
+      return shot.first == "9" || shot.first == "10" || shot.first == "TReSendBusinessOprFrm" ||
+             shot.first == "TReSendBusinessAuthFrm";
+    });
+    if (!resend) return true;
+    try {
+      RunDemoScript(paths_.BinDir / "kvcounter", paths_.SourceDir / "data" / "demo" / "scripts" / "resend.kvs", url_,
+                    work_.Path());
+      return true;
+    } catch (const std::exception& e) {
+      std::cerr << "kvcounter: " << e.what() << "\n";
+      return false;
+    }
+  }
+
+  // An approval window is pictured by an approver: unless --user named the
+  // operator, the re-send approval window's picture is K100002's (the
+  // demo's requests are K100001's, which he may not decide himself).
+  bool LoginForShot(const std::string& target) {
+    std::string user = options_.User;
+    if (!options_.UserGiven && (target == "10" || target == "TReSendBusinessAuthFrm")) user = "K100002";
+    if (user == loggedIn_) return true;
+    try {
+      session_->Logout();
+      LoginAs(user);
+      return true;
+    } catch (const TCounterSessionError& e) {
+      std::cerr << "kvcounter: " << MessageWords(e.Text) << "\n";
+    } catch (const std::exception& e) {
+      std::cerr << "kvcounter: " << e.what() << "\n";
+    }
+    return false;
   }
 
   // Types `text` over a typed field (through its key filter) or chooses it
@@ -416,6 +467,7 @@ class TCounterApp {
   TTempFolder work_;
   std::string url_;
   std::unique_ptr<TDemoServer> server_;
+  std::string loggedIn_;  // the screenshot's operator now
   TQtWindowSystem* windows_ = nullptr;
   std::unique_ptr<TWindowSystem> previousSystem_;
   std::unique_ptr<TServiceLibraries> libraries_;

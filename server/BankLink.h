@@ -38,6 +38,23 @@ bool GoesOverDirectLink(StoreTransaction& store, const Row& business);
 // zero); leaves any other business approved, waiting for its voucher.
 void HandToBank(TxContext& ctx, const std::string& busnbr);
 
+// Sends a business the bank reported as failed (state failed, direct-link
+// status "4") to the bank again under its own number, as its next attempt
+// (direct-link sequence number + two-digit attempt), recording the re-send
+// in its direct-link history. False, nothing written, when the business is
+// in any other state: a re-send never pays twice.
+bool ResendToBank(TxContext& ctx, const Row& business, std::string_view note);
+
+// The attempt a business is at (SNDCNT, at least 1), and the direct-link
+// sequence of an attempt: the business number and the attempt in two digits.
+int AttemptOf(const Row& business);
+std::string AttemptSequence(const std::string& busnbr, int attempt);
+
+// Whether the demo bank fails attempt `attempt` under `rule` (a row of the
+// bank rules): a rule ending in failure fails every attempt, or, when FAILS
+// is a number above 0, only the first FAILS attempts.
+bool BankFails(const Row& rule, int attempt);
+
 // Settles every business at the bank whose time has come, each in a write
 // transaction of its own; returns how many were settled.
 int SettleDue(TreasuryStore& store, int64_t now);

@@ -180,9 +180,24 @@ CREATE INDEX business_account_number ON business(cltacc, busnbr);
   return sql;
 }
 
+// The re-send of failed direct-link payments: the attempts a business has
+// made at the bank (SNDCNT; the businesses already handed to the bank made
+// one), the re-send request and its decision (RSDSTA: P asked, A approved,
+// R refused, C closed for good; RSDUSR who asked, RSDRSN why, RSDDAT and
+// RSDTIM when), and the demo bank's failures before it pays (FAILS).
+std::string ResendColumnsSql() {
+  std::string sql;
+  for (const char* column : {"sndcnt", "rsdsta", "rsdusr", "rsdrsn", "rsddat", "rsdtim"})
+    sql += std::string("ALTER TABLE business ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT '';\n";
+  sql += "UPDATE business SET sndcnt = '1' WHERE stacod <> '';\n";
+  sql += "ALTER TABLE bank_rule ADD COLUMN fails TEXT NOT NULL DEFAULT '';\n";
+  sql += "CREATE INDEX business_resend ON business(rsdsta, busnbr);\n";
+  return sql;
+}
+
 // Migrations after the ACCESS count (which is migration 5).
 const std::vector<std::string>& LaterMigrations() {
-  static const std::vector<std::string> later = {QueryColumnsSql()};
+  static const std::vector<std::string> later = {QueryColumnsSql(), ResendColumnsSql()};
   return later;
 }
 

@@ -46,7 +46,9 @@ constexpr C kBusiness[] = {"busnbr", "cltnbr", "usrnbr", "oprtyp", "usecod", "bu
                            // Further criteria of the business query; PAYDAT is the
                            // accounting date the business was handed to the bank.
                            "trsuse", "oprmod", "paytyp", "iputyp", "erpcm2", "erpcm3", "paydat", "bustyp",
-                           "expfd1", "expfd2", "expfd3"};
+                           "expfd1", "expfd2", "expfd3",
+                           // Re-send: attempts at the bank, and the re-send request (docs/resend.md).
+                           "sndcnt", "rsdsta", "rsdusr", "rsdrsn", "rsddat", "rsdtim"};
 constexpr C kBusinessEvent[] = {"busnbr", "evtseq", "usrnbr", "action", "frmsta", "tosta", "evtdat", "evttim", "note"};
 constexpr C kPrintLog[] = {"busnbr", "tkttyp", "prtcnt", "prtdat", "prttim", "usrnbr"};
 // Bank configuration of a payer account; ACTSEQ empty: every sequence.
@@ -56,8 +58,9 @@ constexpr C kAccountConfig[] = {"actnbr", "actseq", "parcod", "bnkinf", "parnam"
 // the business that carries them; ATHDTA is the content in Base64.
 constexpr C kAttachment[] = {"athnbr", "athnam", "athsiz", "athdta", "busnbr", "cltnbr", "usrnbr", "upldat"};
 // How the demo bank answers a payment to a payee account: STACOD the
-// direct-link status it ends in, ERRCOD and TXTDSP the bank's code and reason.
-constexpr C kBankRule[] = {"revacc", "stacod", "errcod", "txtdsp"};
+// direct-link status it ends in, ERRCOD and TXTDSP the bank's code and reason;
+// FAILS, when a number, the attempts that fail before one is paid.
+constexpr C kBankRule[] = {"revacc", "stacod", "errcod", "txtdsp", "fails"};
 // Each direct-link status change of a business.
 constexpr C kDirectLinkChange[] = {"busref", "chgseq", "dcsseq", "chgtyp", "stacod", "oldcod",
                                    "opttim", "optusr", "txtdsp"};

@@ -134,10 +134,10 @@ void PendingQuery(TxContext& ctx) {
 
 // Workflow steps of group "APOPRSTP" for the actions of the log.
 std::string_view StepOf(std::string_view action) {
-  if (action == "APPROVE" || action == "REFUSE") return "2";
+  if (action == "APPROVE" || action == "REFUSE" || action == "RESEND_APPROVE" || action == "RESEND_REFUSE") return "2";
   if (action == "SEND") return "3";
   if (action == "RESULT") return "4";
-  return "1";  // entered, cancelled
+  return "1";  // entered, cancelled, a re-send asked for, a failure closed
 }
 
 // "SYWKFLST": every step of a business, oldest first.

@@ -36,6 +36,7 @@ TxRegistry BuildTreasuryRegistry() {
   RegisterAttachmentTx(registry);
   RegisterQueryTx(registry);
   RegisterCentralTx(registry);
+  RegisterResendTx(registry);
   return registry;
 }
 

@@ -76,5 +76,6 @@ void RegisterApprovalTx(TxRegistry& registry);
 void RegisterAttachmentTx(TxRegistry& registry);
 void RegisterQueryTx(TxRegistry& registry);
 void RegisterCentralTx(TxRegistry& registry);
+void RegisterResendTx(TxRegistry& registry);
 
 }  // namespace kvt

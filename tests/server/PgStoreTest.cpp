@@ -329,5 +329,49 @@ TEST(PgStore, CentralApplicationsAreDecidedOnceAcrossInstances) {
   EXPECT_EQ(tx->Count(kvt::Table::Business, kvt::Filter().Eq("BUSSTA", "APPLIED")), 0);
 }
 
+// A re-send decided at once by two approvers on two instances: one
+// decision, one second sending, settled by the demo bank.
+TEST(PgStore, AResendDecidedOnTwoInstancesAtOnceIsSentOnce) {
+  KV_REQUIRE_POSTGRES();
+  const std::string uri = NewDatabase();
+  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
+  {
+    kvt::PgStore seed(uri, 1);
+    ASSERT_TRUE(kvt::LoadSeed(seed, DemoDir(), kvt::PasswordCost::Minimal));
+  }
+  Instance a(uri), b(uri);
+  TreasuryClientForTest ca(a.server.Port()), cb(b.server.Port());
+  const std::string maker = ca.Login("K100001"), first = ca.Login("K100002"), second = cb.Login("K100003");
+  for (int round = 0; round < 3; ++round) {
+    QLIniPlus saved = ca.Send("APPAYSAV",
+                              Packet("[SYCOMSRCX]\nUSECOD=AP14\n[APPAYSAVX]\nCLTACC=755912345610101 ;REVACC=6222020200445566"
+                                     " ;REVNAM=Coast Electronics ;TRSAMT=" + std::to_string(100 + round) + ".00\n"),
+                              maker);
+    const std::string busnbr = saved.GetValue("APPAYSAVZ", "BUSNBR");
+    ASSERT_FALSE(busnbr.empty());
+    ASSERT_EQ(ca.Send("APOPTCHK", Decision(busnbr), first).GetValue("APOPTCHKZ", "ERRCOD"), "0000000");
+    ASSERT_EQ(ca.Send("APRSDOPR", Packet("[APRSDOPRX]\nBUSNBR=" + busnbr + " ;CACRSN=again\n"), maker)
+                  .GetValue("APRSDOPRZ", "ERRCOD"),
+              "0000000");
+    std::string codes[2];
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i)
+      threads[i] = std::thread([&, i] {
+        TreasuryClientForTest c(i == 0 ? a.server.Port() : b.server.Port());
+        codes[i] = c.Send("APRSDCHK", Packet("[APRSDCHKX]\nBUSNBR=" + busnbr + " ;CACRSN=ok ;PRCFLG=Y\n"),
+                          i == 0 ? first : second)
+                       .GetValue("APRSDCHKZ", "ERRCOD");
+      });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(std::multiset<std::string>({codes[0], codes[1]}), (std::multiset<std::string>{"0000000", "SVBUS04"}));
+    auto tx = a.store.Begin(false);
+    kvt::Rows rows = tx->Select(kvt::Table::Business, kvt::Filter().Eq("BUSNBR", busnbr));
+    EXPECT_EQ(rows.at(0).GetValue("BUSSTA"), "SUCCEEDED");
+    EXPECT_EQ(rows.at(0).GetValue("SNDCNT"), "2");
+    EXPECT_EQ(tx->Count(kvt::Table::BusinessEvent, kvt::Filter().Eq("BUSNBR", busnbr).Eq("ACTION", "SEND")), 2);
+    EXPECT_EQ(tx->Count(kvt::Table::DirectLinkChange, kvt::Filter().Eq("BUSREF", busnbr)), 8);
+  }
+}
+
 }  // namespace
 }  // namespace kvtest

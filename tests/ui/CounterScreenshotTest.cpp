@@ -60,6 +60,25 @@ TEST(CounterScreenshot, TheAccountSearchIsRenderedWithRowsFromTheDemoServer) {
   EXPECT_GT(colours.size(), 20u);
 }
 
+// The re-send windows list what earlier operators did: the counter makes
+// it on its own demo server first, and pictures the approval window as an
+// approver, so that both show a row.
+TEST(CounterScreenshot, TheResendWindowsShowAFailedPaymentAndAWaitingRequest) {
+  const kvtest::TTempDir dir("kv-counter-shot-resend");
+  TRun run = Counter("--language en --screenshot 9 " + (dir / "9.png") + " --screenshot 10 " + (dir / "10.png"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (const char* command : {"9", "10"}) {
+    SCOPED_TRACE(command);
+    const std::string rendered = std::string(command) + " rendered into " + (dir / (std::string(command) + ".png")) + " (";
+    const size_t at = run.out.find(rendered);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    int width = 0, height = 0, rows = -1;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at + rendered.size(), "%dx%d, %d rows", &width, &height, &rows), 3)
+        << run.out;
+    EXPECT_EQ(rows, 1) << run.out;
+  }
+}
+
 TEST(CounterScreenshot, AWrongCommandLineIsRefused) {
   TRun run = Counter("--screenshot TSearchOutAccFrm");
   EXPECT_EQ(run.status, 2);

@@ -16,6 +16,8 @@
 #include "payment/TCenPayOprFrm.h"
 #include "payment/TPayBatchFrm.h"
 #include "payment/TPaymentFrm.h"
+#include "payment/TReSendBusinessAuthFrm.h"
+#include "payment/TReSendBusinessOprFrm.h"
 #include "payment/TShowPayInfoFrm.h"
 #include "tests/ui/DemoServerFixture.h"
 #include "ui/qt/QtFormView.h"
@@ -77,6 +79,9 @@ TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
       {"capital plan selection", [] { return std::make_unique<TCapitalSelFrm>("K101", "20261214"); }},
       {"capital plan query", [] { return std::make_unique<TQryCptPlnFrm>("K100", "20261214"); }},
       {"batch payment, customer variant", [] { return std::make_unique<TPayBatchFrm_RIDI>(); }},
+      // The texts of their base window, and each one's own.
+      {"re-send handling", [] { return std::make_unique<TReSendBusinessOprFrm>(); }},
+      {"re-send approval", [] { return std::make_unique<TReSendBusinessAuthFrm>(); }},
       // Its labels are made from the payment: their words are English, the
       // values as entered (a Hong Kong dollar payment, whose sign is ASCII).
       {"payment confirmation",
