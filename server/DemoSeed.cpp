@@ -29,7 +29,7 @@ const SeedFile kCsvFiles[] = {
     {"holidays.csv", Table::Holiday},          {"workflows.csv", Table::Workflow},
     {"plans.csv", Table::Plan},                {"plan_items.csv", Table::PlanItem},
     {"agreements.csv", Table::Agreement},      {"account_configs.csv", Table::AccountConfig},
-    {"bank_rules.csv", Table::BankRule},
+    {"bank_rules.csv", Table::BankRule},       {"voucher_stock.csv", Table::VoucherStock},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {

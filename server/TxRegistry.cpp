@@ -35,6 +35,7 @@ TxRegistry BuildTreasuryRegistry() {
   RegisterApprovalTx(registry);
   RegisterAttachmentTx(registry);
   RegisterQueryTx(registry);
+  RegisterPrintTx(registry);
   return registry;
 }
 

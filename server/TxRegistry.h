@@ -75,5 +75,6 @@ void RegisterPayerAccountTx(TxRegistry& registry);
 void RegisterApprovalTx(TxRegistry& registry);
 void RegisterAttachmentTx(TxRegistry& registry);
 void RegisterQueryTx(TxRegistry& registry);
+void RegisterPrintTx(TxRegistry& registry);
 
 }  // namespace kvt
