@@ -220,24 +220,29 @@ void TPrintPledgeFrm::btnPrintClick() {
   const QLProperty* selected = Selected();
   if (selected == nullptr) return;
   const QLProperty business = *selected;
+  QLProperty data;
+  QLString section, number, kind;
   try {
     // Everything the print needs is settled before the print is recorded,
     // so that no payment is recorded as printed for a voucher that cannot be.
     const QLString wartyp =
         VoucherTypeOf(Field(business, "PAYTYP"), ckbBig.Checked(), Field(business, "PAYTYPCNM"));
+    section = VoucherSectionOf(wartyp);
     TPrintConfig config;
     config.Load(TPrintConfig::DefaultPath());
     const QLString layout = config.LayoutFor(wartyp, Field(business, "BNKTYP"), Field(business, "CCYNBR"));
-    const TQLPrint& printer = ModulePrint();
+    ModulePrint();
     QLProperty accountRequest;
     accountRequest["BACNBR"] = Field(business, "CLTACC");
     QLProperty account;
     CommQueryRecord("ACBNKQYR", "ACBNKQYRX", "ACBNKQYRZ", accountRequest, account);
-    const QLProperty data = PrintDataRecord(business, account, GetSessionValue("LoginInfo.AccDate"), layout,
-                                            ModuleSysParamSource());
-    QLString number, kind;
+    data = PrintDataRecord(business, account, GetSessionValue("LoginInfo.AccDate"), layout, ModuleSysParamSource());
     VoucherOf(business, number, kind);
-
+  } catch (const TException& e) {
+    ShowErrorText(e.Message);
+    return;
+  }
+  try {
     QLIniPlus record;
     record.SetValue("APPRTFUNX", "BUSNBR", Field(business, "BUSNBR"));
     record.SetValue("APPRTFUNX", "PAYNBR", number);
@@ -249,7 +254,16 @@ void TPrintPledgeFrm::btnPrintClick() {
                     reply.GetValue("APPRTFUNZ", "ERRMSG") + "\r\n");
       return;
     }
-    printer.NestingPrint(data, VoucherSectionOf(wartyp));
+  } catch (const TException& e) {
+    ShowErrorText(e.Message);
+    return;
+  }
+  // The print is recorded: the payment has left the awaiting list whatever
+  // the printer does; a voucher that did not come out is printed again from
+  // the printed ones.
+  try {
+    const TQLPrint& printer = ModulePrint();
+    printer.NestingPrint(data, section);
     StatusBar.SetPanelText(1, printer.GetPrinterStatus().GetValue("LASTFILE"));
   } catch (const TException& e) {
     ShowErrorText(e.Message);
