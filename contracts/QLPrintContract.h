@@ -47,8 +47,8 @@ extern "C" {
 /* Readies the library. `settings` is the line form of one record:
  *   LAYOUTDIR   the folder of the layout files (required)
  *   OUTDIR      the folder PDF files are written to (required)
- *   ADJUSTFILE  without a screen, the file AdjustNestingPos reads the
- *               operator's positions from (optional; see there)
+ *   ADJUSTFILE  the file AdjustNestingPos reads the operator's positions
+ *               from where there is no screen (optional; see there)
  *   OUTPUT      "PDF" to write files even where a printer is installed
  * May be called again; the later settings replace the earlier ones. */
 typedef bool(QL_STDCALL* QLPrtInitPrint)(const char* settings, char* err);

@@ -140,6 +140,8 @@ const TQLPrint& ModulePrint() {
   QLProperty settings;
   settings["LAYOUTDIR"] = Joined(GetSessionValue("LocalFile.RootDir"), "Print");
   settings["OUTDIR"] = GetSessionValue("LocalFile.TempDir");
+  // Where the positions of an adjustment come from when there is no screen.
+  settings["ADJUSTFILE"] = Joined(settings.GetValue("LAYOUTDIR"), "ADJUST.TXT");
   wrapper->InitPrint(settings);
   owner = std::move(wrapper);
   return *owner;

@@ -48,7 +48,8 @@ class TQLPrint {
 // The module's print wrapper, made on first use from the library the host
 // registered (asked to load it when it has not) and readied with the
 // installation's layout folder ("Print" under "LocalFile.RootDir") and the
-// temporary folder ("LocalFile.TempDir") for PDF output. Raises "BLPRT01"
+// temporary folder ("LocalFile.TempDir") for PDF output; without a screen
+// adjusted positions are read from "Print/ADJUST.TXT". Raises "BLPRT01"
 // when the library is missing or lacks an entry; a later call tries again.
 const TQLPrint& ModulePrint();
 // Frees the module's print wrapper (at unload); nothing when there is none.

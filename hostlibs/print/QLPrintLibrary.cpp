@@ -235,18 +235,19 @@ PRINT_EXPORT bool QL_STDCALL AdjustNestingPos(const char* section, char* err) {
   return Guarded(err, [&] {
     RequireReady();
     TLayoutFile file = TLayoutFile::Load(State().LayoutDir, Text(section));
-    if (!State().AdjustFile.empty()) {
-      std::ifstream in(State().AdjustFile, std::ios::binary);
-      if (!in) throw TPrintError("cannot read the adjustments " + State().AdjustFile.string());
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      std::string error;
-      if (!ApplyAdjustments(file, text, error)) throw TPrintError(error);
-      file.Save();
+    EnsureGuiApplication();
+    if (Interactive()) {
+      if (RunAdjustDialog(file, QApplication::activeWindow())) file.Save();
       return;
     }
-    EnsureGuiApplication();
-    if (!Interactive()) throw TPrintError("no screen and no adjustment file");
-    if (RunAdjustDialog(file, QApplication::activeWindow())) file.Save();
+    // Without a screen the operator's positions come from a file.
+    if (State().AdjustFile.empty()) throw TPrintError("no screen and no adjustment file");
+    std::ifstream in(State().AdjustFile, std::ios::binary);
+    if (!in) throw TPrintError("cannot read the adjustments " + State().AdjustFile.string());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!ApplyAdjustments(file, text, error)) throw TPrintError(error);
+    file.Save();
   });
 }
 
