@@ -152,8 +152,10 @@ class TCounterApp {
     paths_ = paths;
     std::string url = options_.ServerUrl;
     if (url.empty()) {
-      server_ = std::make_unique<TDemoServer>(TDemoServer::TOptions{
-          paths.BinDir / "kvtreasury", paths.SourceDir / "data", work_.Path(), options_.PageSize});
+      TDemoServer::TOptions demo{paths.BinDir / "kvtreasury", paths.SourceDir / "data", work_.Path(), options_.PageSize};
+      // The counter's demo shows some decided business from the start.
+      demo.Samples = true;
+      server_ = std::make_unique<TDemoServer>(demo);
       url = server_->Url();
     }
     url_ = url;

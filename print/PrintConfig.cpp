@@ -1,6 +1,7 @@
 #include "print/PrintConfig.h"
 
 #include "core/QLIniPlus.h"
+#include "session/PrintWrapper.h"
 #include "core/TException.h"
 #include "fileio/FileFunctions.h"
 #include "session/Session.h"
@@ -17,13 +18,15 @@ QLIniPlus ReadPacket(const QLString& path, bool mustExist) {
   }
   QLString text;
   if (!ReadFromFile(path, text, "rb")) throw TException("BLFMG04  ;" + path);
-  packet.FromString(text);
+  // The file is GBK; a traditional Chinese operator's texts are Big5.
+  packet.FromString(GbkForOperator(text));
   return packet;
 }
 
 void WritePacket(const QLString& path, const QLIniPlus& packet) {
   QLString error;
-  if (!ReplaceFileContent(path, packet.ToString(), error)) throw TException("BLFMU01  ;" + error);
+  const QLString text = packet.ToString();
+  if (!ReplaceFileContent(path, GbkFromOperator(text), error)) throw TException("BLFMU01  ;" + error);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ bool LoadSeed(TreasuryStore& store, const std::string& folder, PasswordCost cost
 // line form: one record per business in section BUSINESS with its stored
 // columns and the fields of its record), so that a window that lists
 // decided business (voucher printing) shows some from the start. Loaded by
-// the program after LoadSeed filled an empty store; the stores of tests
-// start without them. Returns how many were loaded.
+// the program with --samples after LoadSeed filled an empty store (the
+// counter's own demo server asks for them); tests start without them. Returns how many were loaded.
 int LoadSampleBusinesses(TreasuryStore& store, const std::string& folder);
 
 // The seed's CSV files, read as the module reads a batch file

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       std::string folder = options.seed == "demo" ? options.dataDir + "/demo" : options.seed;
       if (LoadSeed(store, folder)) {
         std::fprintf(stderr, "kvtreasury: loaded seed data from %s\n", folder.c_str());
-        LoadSampleBusinesses(store, folder);
+        if (options.samples) LoadSampleBusinesses(store, folder);
       }
     }
     TreasuryServer server(store, options.config);

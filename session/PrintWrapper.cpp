@@ -3,7 +3,9 @@
 #include <array>
 #include <memory>
 
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
+#include "core/SystemCodePage.h"
 #include "core/TException.h"
 #include "platform/Library.h"
 #include "session/LibraryHandles.h"
@@ -22,9 +24,12 @@ Fn Entry(void* handle, const char* name) {
 
 using TErrorText = std::array<char, 256>;
 
+QLString ToLibrary(const QLString& text) { return GbkFromOperator(text); }
+QLString FromLibrary(const QLString& text) { return GbkForOperator(text); }
+
 void Check(bool ok, const TErrorText& err, const char* entry) {
   if (ok) return;
-  throw TException(err[0] != '\0' ? QLString(err.data()) : QLString(entry) + " failed");
+  throw TException(err[0] != '\0' ? FromLibrary(QLString(err.data())) : QLString(entry) + " failed");
 }
 
 QLString Joined(const QLString& folder, const char* name) {
@@ -40,6 +45,14 @@ std::unique_ptr<TQLPrint>& Owner() {
 
 }  // namespace
 
+QLString GbkForOperator(const QLString& gbk) {
+  if (GetSystemCodePage() != 950) return gbk;
+  std::string big5, error;
+  return GbkToTraditionalBig5(gbk, big5, error) ? QLString(big5) : gbk;
+}
+
+QLString GbkFromOperator(const QLString& text) { return GetSystemCodePage() == 950 ? Big5ToGbk(text) : text; }
+
 TQLPrint::TQLPrint(void* handle)
     : initPrint_(Entry<QLPrtInitPrint>(handle, "InitPrint")),
       print_(Entry<QLPrtPrint>(handle, "Print")),
@@ -54,29 +67,29 @@ TQLPrint::TQLPrint(void* handle)
       freePrtBuffer_(Entry<QLPrtFreePrtBuffer>(handle, "FreePrtBuffer")) {}
 
 QLString TQLPrint::TakeBlock(char* block, int length) const {
-  QLString text = block == nullptr || length <= 0 ? QLString() : QLString(std::string_view(block, length));
+  QLString text = block == nullptr || length <= 0 ? QLString() : FromLibrary(QLString(std::string_view(block, length)));
   if (block != nullptr) freePrtBuffer_(block);
   return text;
 }
 
 void TQLPrint::InitPrint(const QLProperty& settings) const {
   TErrorText err{};
-  Check(initPrint_(settings.ToString().c_str(), err.data()), err, "InitPrint");
+  Check(initPrint_(ToLibrary(settings.ToString()).c_str(), err.data()), err, "InitPrint");
 }
 
 void TQLPrint::NestingPrint(const QLProperty& data, const QLString& section) const {
   TErrorText err{};
-  Check(nestingPrint_(data.ToString().c_str(), section.c_str(), err.data()), err, "NestingPrint");
+  Check(nestingPrint_(ToLibrary(data.ToString()).c_str(), section.c_str(), err.data()), err, "NestingPrint");
 }
 
 void TQLPrint::Print(const QLProperty& data, const QLString& section) const {
   TErrorText err{};
-  Check(print_(data.ToString().c_str(), section.c_str(), err.data()), err, "Print");
+  Check(print_(ToLibrary(data.ToString()).c_str(), section.c_str(), err.data()), err, "Print");
 }
 
 void TQLPrint::Preview(const QLProperty& data, const QLString& section) const {
   TErrorText err{};
-  Check(preview_(data.ToString().c_str(), section.c_str(), err.data()), err, "Preview");
+  Check(preview_(ToLibrary(data.ToString()).c_str(), section.c_str(), err.data()), err, "Preview");
 }
 
 void TQLPrint::Setup() const {
@@ -117,7 +130,7 @@ void TQLPrint::SetCustomFields(const QLString& section, const QLString& layout, 
   QLIniPlus packet;
   packet.SetSection(section, fields);
   TErrorText err{};
-  Check(setCustomFields_(section.c_str(), layout.c_str(), packet.ToString().c_str(), err.data()), err,
+  Check(setCustomFields_(section.c_str(), layout.c_str(), ToLibrary(packet.ToString()).c_str(), err.data()), err,
         "SetCustomFields");
 }
 

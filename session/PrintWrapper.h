@@ -45,6 +45,12 @@ class TQLPrint {
   QLPrtFreePrtBuffer freePrtBuffer_;
 };
 
+// The print library's texts and the printing files are GBK: in the
+// operator's code page (traditional Chinese in Big5 for code page 950), and
+// back. A text without a Big5 form stays as it was.
+QLString GbkForOperator(const QLString& gbk);
+QLString GbkFromOperator(const QLString& text);
+
 // The module's print wrapper, made on first use from the library the host
 // registered (asked to load it when it has not) and readied with the
 // installation's layout folder ("Print" under "LocalFile.RootDir") and the

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "business/SysParamSource.h"
+#include "core/CodePage.h"
 #include "core/QLIniPlus.h"
+#include "core/SystemCodePage.h"
 #include "core/TException.h"
 #include "print/PrintConfig.h"
 #include "print/PrintRules.h"
@@ -203,6 +205,26 @@ TEST(PrintRulesTest, ExportWritesOnlyTheConfigurationAndImportReplacesTheList) {
   TPrintConfig fresh;
   fresh.Load(dir / "none.ini");
   EXPECT_TRUE(fresh.Records().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A traditional Chinese operator reads and keeps the same GBK file.
+TEST(PrintRulesTest, ConfigurationFileStaysGbkForATraditionalChineseOperator) {
+  kvtest::TTempDir dir;
+  const std::string file = dir / "PRINGCFG.INI";
+  WriteText(file, "[AP_PRINTCFG]\r\nWARTYP=3 ;C_WARTYP=电汇凭证 ;PRNTYP=QOR_TT\r\n");
+  SetSystemCodePage(950);
+  TPrintConfig config;
+  config.Load(file);
+  config.Save(file);
+  SetSystemCodePage(936);
+  ASSERT_EQ(config.Records().size(), 1u);
+  // Shown in traditional characters, kept as their GBK form.
+  EXPECT_EQ(std::string(config.Records()[0].GetValue("C_WARTYP")), std::string(GbkToBig5("電匯憑證")));
+  EXPECT_NE(ReadText(file).find("C_WARTYP=電匯憑證"), std::string::npos);
 }
 
 }  // namespace
