@@ -44,6 +44,7 @@ set(KV_TEST_SERVICE_ldb KV_LDB_LIBRARY=kv_ldb)
 set(KV_TEST_SERVICE_qlcom KV_QLCOM_LIBRARY=QLCom)
 set(KV_TEST_SERVICE_excel KV_EXCEL_LIBRARY=kv_excel)
 set(KV_TEST_SERVICE_filemanage KV_FILEMANAGE_LIBRARY=kv_filemanage)
+set(KV_TEST_SERVICE_qlprint KV_QLPRINT_LIBRARY=kv_qlprint)
 # Libraries that lack one entry (tests/module/PartialLibraries.cpp).
 set(KV_TEST_SERVICE_partial KV_PARTIAL_SYSC_LIBRARY=kv_test_partial_sysc
   KV_PARTIAL_CRYPT_LIBRARY=kv_test_partial_crypt)

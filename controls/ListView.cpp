@@ -305,6 +305,13 @@ std::vector<int> TQLListView::AllIndices() const {
   return out;
 }
 
+TQLListView::TPrintHook& TQLListView::PrintHook() {
+  static auto* hook = new TPrintHook;
+  return *hook;
+}
+
+void TQLListView::SetPrintHook(TPrintHook hook) { PrintHook() = std::move(hook); }
+
 bool TQLListView::RunAction(TListAction action) {
   switch (action) {
     case TListAction::CopySelected: {
@@ -322,11 +329,14 @@ bool TQLListView::RunAction(TListAction action) {
       CheckAll(action == TListAction::CheckAll);
       return true;
     case TListAction::PrintAll:
-      ControlScreen().PrintHtml(Title, RowsHtml(AllIndices()));
+    case TListAction::PrintChecked: {
+      const std::vector<int> rows = PrintRows(action == TListAction::PrintChecked);
+      if (PrintHook())
+        PrintHook()(*this, rows);
+      else
+        ControlScreen().PrintHtml(Title, RowsHtml(rows));
       return true;
-    case TListAction::PrintChecked:
-      ControlScreen().PrintHtml(Title, RowsHtml(CheckedIndices()));
-      return true;
+    }
     case TListAction::SaveAll: return SaveThroughScreen(AllIndices());
     case TListAction::SaveChecked: return SaveThroughScreen(CheckedIndices());
     case TListAction::AdjustColumns:

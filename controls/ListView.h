@@ -125,6 +125,14 @@ class KV_EXPORT TQLListView : public TQLControl {
   // checked ones.
   QLString SummaryText(bool checkedOnly) const;
 
+  // How the print actions print `rows` of a list: the module's list
+  // printer sets this (print/ListPrinter.h); without one the list prints
+  // its own table page (RowsHtml) through ControlScreen().
+  using TPrintHook = std::function<void(const TQLListView& list, const std::vector<int>& rows)>;
+  static void SetPrintHook(TPrintHook hook);
+  // The rows the print actions would print: every row, or the checked ones.
+  std::vector<int> PrintRows(bool checkedOnly) const { return checkedOnly ? CheckedIndices() : AllIndices(); }
+
   // Pop-up menu.
   static const std::vector<TListAction>& PopupActions();
   QLString ActionCaption(TListAction action) const;
@@ -157,6 +165,7 @@ class KV_EXPORT TQLListView : public TQLControl {
     bool Selected = false;
     bool Highlighted = false;
   };
+  static TPrintHook& PrintHook();
   std::vector<int> AllIndices() const;
   bool SaveThroughScreen(const std::vector<int>& rows);
 

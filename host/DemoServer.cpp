@@ -38,6 +38,7 @@ TDemoServer::TDemoServer(const TOptions& options) {
     args.push_back("--page-size");
     args.push_back(std::to_string(options.PageSize));
   }
+  if (options.Samples) args.push_back("--samples");
   if (options.BankDelay >= 0) {
     args.push_back("--bank-delay");
     args.push_back(std::to_string(options.BankDelay));

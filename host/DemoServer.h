@@ -16,6 +16,7 @@ class TDemoServer {
     std::filesystem::path WorkDir;   // its store and its log go here
     int PageSize = 0;                // 0: the server's default
     int BankDelay = -1;              // seconds the demo bank takes; -1: the server's default
+    bool Samples = false;            // the demo's sample businesses too (kvtreasury --samples)
   };
 
   // Starts the server and waits for its address; std::runtime_error with

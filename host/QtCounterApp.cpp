@@ -157,11 +157,13 @@ class TCounterApp {
     paths_ = paths;
     std::string url = options_.ServerUrl;
     if (url.empty()) {
+      TDemoServer::TOptions demo{paths.BinDir / "kvtreasury", paths.SourceDir / "data", work_.Path(), options_.PageSize};
       // Pictures are taken at once: the demo bank answers at once too, so
       // that what a picture's demo business sent has its outcome.
-      server_ = std::make_unique<TDemoServer>(TDemoServer::TOptions{paths.BinDir / "kvtreasury", paths.SourceDir / "data",
-                                                                    work_.Path(), options_.PageSize,
-                                                                    options_.Shots.empty() ? -1 : 0});
+      if (!options_.Shots.empty()) demo.BankDelay = 0;
+      // The counter's demo shows some decided business from the start.
+      demo.Samples = true;
+      server_ = std::make_unique<TDemoServer>(demo);
       url = server_->Url();
     }
     url_ = url;

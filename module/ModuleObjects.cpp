@@ -12,6 +12,7 @@
 #include "session/LibraryHandles.h"
 #include "session/ModuleGlobals.h"
 #include "session/ModuleSettings.h"
+#include "session/PrintWrapper.h"
 #include "session/Session.h"
 #include "session/SysCmdWrapper.h"
 #include "session/SysProperty.h"
@@ -107,6 +108,7 @@ void ReleaseModuleObjects() {
   TModuleGlobals& g = Globals();
   Release(o.SysProperty, g.SysProperty);
   Release(o.QLCom, g.QLCom);
+  ReleaseModulePrint();
   Release(o.FileManage, g.FileManage);
   Release(o.Settings, g.Settings);
   Release(o.Ldb, g.Ldb);

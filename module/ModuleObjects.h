@@ -14,9 +14,9 @@
 // "Application.FileManage" and "Application.QLExcel" handles, the latter
 // taken right after the crypto handle); TQLCom; the module settings.
 // Handles are found with GetLibraryHandle, which asks the host to load a
-// missing library. The print wrapper and its handle
-// ("Application.QLPrint") join this sequence at their place when that
-// wrapper is part of the module.
+// missing library. The print wrapper ("Application.QLPrint",
+// session/PrintWrapper.h) is made on its first use instead, so that a
+// host without a print library runs every other window.
 //
 // A step that fails raises its TException; everything built before it is
 // released again, so the module is either fully initialised or not at all.

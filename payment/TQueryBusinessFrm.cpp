@@ -54,6 +54,7 @@ TQueryBusinessFrm::TQueryBusinessFrm() {
   btnDel.OnClick = [this](TQLButton&) { btnDelClick(); };
   btnOperate.OnClick = [this](TQLButton&) { btnOperateClick(); };
   btnSaveAs.OnClick = [this](TQLButton&) { btnSaveAsClick(); };
+  btnPrintList.OnClick = [this](TQLButton&) { lvResult.RunAction(TListAction::PrintAll); };
   btnView.OnClick = [this](TQLButton&) { btnViewClick(); };
   btnCltHelp.OnClick = [this](TQLButton&) { btnCltHelpClick(); };
   btnBnkAccHelp.OnClick = [this](TQLButton&) { btnBnkAccHelpClick(); };
@@ -111,9 +112,10 @@ void TQueryBusinessFrm::SetUpControls() {
   lvCustoms.SetColumns("CDCNBR; C_CDCCCY; CDCAMT; CDCTAM", {"报关单号", "报关单货币", "本次核注金额", "报关单总金额"});
   btnSaveList.SetHint("代发代扣业务明细清单另存");
 
-  // Printing is not part of the module yet: the voucher and list buttons
-  // stay disabled, and the agent detail and form buttons, which only some
-  // installations show, stay hidden, until the print services exist.
+  // The list prints through the list printer once it holds rows; a voucher
+  // is printed in the voucher printing window (command 4), so the voucher
+  // button stays disabled here. The agent detail and form buttons, which
+  // only some installations show, stay hidden.
   btnPrint.SetEnabled(false);
   btnPrintList.SetEnabled(false);
   for (TQLButton* hidden : {&btnPrintDetail, &btnSaveList, &btnPrintForm, &btnQksqPrt, &btnBankLink})
@@ -228,6 +230,7 @@ bool TQueryBusinessFrm::Query(const QLProperty& criteria) {
   lvResult.SetRows(list_.Records);
   list_.Records.clear();  // the list view holds them
   btnSaveAs.SetEnabled(lvResult.RowCount() > 0);
+  btnPrintList.SetEnabled(lvResult.RowCount() > 0);
   SelectionChanged();
   return true;
 }

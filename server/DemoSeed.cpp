@@ -1,5 +1,7 @@
 #include "server/DemoSeed.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,7 +31,7 @@ const SeedFile kCsvFiles[] = {
     {"holidays.csv", Table::Holiday},          {"workflows.csv", Table::Workflow},
     {"plans.csv", Table::Plan},                {"plan_items.csv", Table::PlanItem},
     {"agreements.csv", Table::Agreement},      {"account_configs.csv", Table::AccountConfig},
-    {"bank_rules.csv", Table::BankRule},
+    {"bank_rules.csv", Table::BankRule},       {"voucher_stock.csv", Table::VoucherStock},
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -220,6 +222,32 @@ bool LoadSeed(TreasuryStore& store, const std::string& folder, PasswordCost cost
   if (std::filesystem::exists(dir / "control.ini")) LoadControl(*tx, dir / "control.ini");
   tx->Commit();
   return true;
+}
+
+int LoadSampleBusinesses(TreasuryStore& store, const std::string& folder) {
+  const std::filesystem::path path = std::filesystem::path(folder) / "businesses.ini";
+  if (!std::filesystem::exists(path)) return 0;
+  QLIniPlus packet;
+  packet.FromString(ReadFile(path));
+  const TableSchema& schema = SchemaOf(Table::Business);
+  auto tx = store.Begin(true);
+  int loaded = 0;
+  for (const QLProperty& record : packet.GetSection("BUSINESS")) {
+    Row row;
+    Row fields;
+    for (const auto& [key, value] : record) {
+      std::string column(key);
+      std::transform(column.begin(), column.end(), column.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (HasColumn(schema, column)) row[key] = value;
+      if (key != "BUSSTA" && key != "CHKUSR" && key != "CHKDAT" && key != "APRUSR" && key != "STPDON") fields[key] = value;
+    }
+    if (row.GetValue("BUSNBR").empty()) throw std::runtime_error(path.string() + ": a business without BUSNBR");
+    row["FIELDS"] = EncodeRecord(fields);
+    tx->Insert(Table::Business, row);
+    ++loaded;
+  }
+  tx->Commit();
+  return loaded;
 }
 
 }  // namespace kvt

@@ -26,6 +26,14 @@ namespace kvt {
 // customers. Raises std::runtime_error naming the file and line of a fault.
 bool LoadSeed(TreasuryStore& store, const std::string& folder, PasswordCost cost = PasswordCost::Interactive);
 
+// The sample businesses of a demo ("businesses.ini" of the folder, packet
+// line form: one record per business in section BUSINESS with its stored
+// columns and the fields of its record), so that a window that lists
+// decided business (voucher printing) shows some from the start. Loaded by
+// the program with --samples after LoadSeed filled an empty store (the
+// counter's own demo server asks for them); tests start without them. Returns how many were loaded.
+int LoadSampleBusinesses(TreasuryStore& store, const std::string& folder);
+
 // The seed's CSV files, read as the module reads a batch file
 // (core/CsvText.h): fields separated by ",", quoted with '"' when they hold
 // ",", '"' or a line end ("" inside quotes is one '"'); empty lines and

@@ -31,6 +31,7 @@ std::string ServerUsage() {
          "  --db FILE               SQLite store (default " + DefaultDbPath() + "; :memory: for none)\n"
          "  --db postgresql://...   PostgreSQL store, shared by several instances\n"
          "  --seed demo|DIR         load the demo data (or the seed files of DIR) when the store is empty\n"
+         "  --samples               with the seed, also its sample businesses (payments awaiting their voucher)\n"
          "  --data DIR              folder holding demo/ (default " + DefaultDataDir() + ")\n"
          "  --threads N             request threads (default 8)\n"
          "  --login-threads N       password-check threads (default 2)\n"
@@ -89,6 +90,8 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
       o.dbPath = next();
     } else if (a == "--seed") {
       o.seed = next();
+    } else if (a == "--samples") {
+      o.samples = true;
     } else if (a == "--data") {
       o.dataDir = next();
     } else if (a == "--threads") {

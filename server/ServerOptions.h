@@ -13,6 +13,7 @@ struct ServerOptions {
   ServerConfig config;
   std::string dbPath;      // ":memory:" for a store that lives as long as the process
   std::string seed;        // "" none, "demo", or a folder of seed files
+  bool samples = false;    // with the seed, its sample businesses (businesses.ini)
   std::string dataDir;     // root of data/ (seed folders live below it)
   std::string unlock;      // user number or address whose login lock to lift, then exit
   bool help = false;

@@ -195,9 +195,28 @@ std::string ResendColumnsSql() {
   return sql;
 }
 
+// The vouchers printed by the customers for businesses carried to the bank
+// by hand, and their stock of blank vouchers.
+std::string VoucherPrintSql() {
+  return R"sql(
+CREATE TABLE voucher_print (busnbr TEXT PRIMARY KEY REFERENCES business(busnbr),
+  cltnbr TEXT NOT NULL REFERENCES customer(cltnbr), prtstu TEXT NOT NULL DEFAULT '',
+  paynbr TEXT NOT NULL DEFAULT '', cadtyp TEXT NOT NULL DEFAULT '', prtcnt TEXT NOT NULL DEFAULT '0',
+  prtdat TEXT NOT NULL DEFAULT '', prttim TEXT NOT NULL DEFAULT '', usrnbr TEXT NOT NULL DEFAULT '');
+CREATE TABLE voucher_print_log (busnbr TEXT NOT NULL REFERENCES business(busnbr), prtseq TEXT NOT NULL,
+  paynbr TEXT NOT NULL DEFAULT '', cadtyp TEXT NOT NULL DEFAULT '', rptflg TEXT NOT NULL DEFAULT 'N',
+  prtdat TEXT NOT NULL DEFAULT '', prttim TEXT NOT NULL DEFAULT '', usrnbr TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (busnbr, prtseq));
+CREATE TABLE voucher_stock (cadtyp TEXT PRIMARY KEY, cltnbr TEXT NOT NULL REFERENCES customer(cltnbr),
+  bacnbr TEXT NOT NULL, trstyp TEXT NOT NULL DEFAULT '', stanum TEXT NOT NULL DEFAULT '',
+  endnum TEXT NOT NULL DEFAULT '');
+CREATE INDEX voucher_stock_account ON voucher_stock(bacnbr, trstyp);
+)sql";
+}
+
 // Migrations after the ACCESS count (which is migration 5).
 const std::vector<std::string>& LaterMigrations() {
-  static const std::vector<std::string> later = {QueryColumnsSql(), ResendColumnsSql()};
+  static const std::vector<std::string> later = {QueryColumnsSql(), ResendColumnsSql(), VoucherPrintSql()};
   return later;
 }
 

@@ -64,8 +64,17 @@ constexpr C kBankRule[] = {"revacc", "stacod", "errcod", "txtdsp", "fails"};
 // Each direct-link status change of a business.
 constexpr C kDirectLinkChange[] = {"busref", "chgseq", "dcsseq", "chgtyp", "stacod", "oldcod",
                                    "opttim", "optusr", "txtdsp"};
+// The voucher state of a business printed on paper by the customer (PRTSTU
+// "PR" printed, "CL" printing cancelled), with the number of the last
+// voucher and how many times it was printed.
+constexpr C kVoucherPrint[] = {"busnbr", "cltnbr", "prtstu", "paynbr", "cadtyp", "prtcnt", "prtdat", "prttim", "usrnbr"};
+// Every print of a voucher; RPTFLG "Y" for a reprint.
+constexpr C kVoucherPrintLog[] = {"busnbr", "prtseq", "paynbr", "cadtyp", "rptflg", "prtdat", "prttim", "usrnbr"};
+// Blank vouchers of a customer's account: the kind CADTYP used for the pay
+// type TRSTYP, and the number STANUM of the next voucher in stock up to ENDNUM.
+constexpr C kVoucherStock[] = {"cadtyp", "cltnbr", "bacnbr", "trstyp", "stanum", "endnum"};
 
-const std::array<TableSchema, 28> kTables = {{
+const std::array<TableSchema, 31> kTables = {{
     {Table::Customer, "customer", kCustomer, "cltnbr", "cltnbr"},
     {Table::Operator, "operator", kOperator, "cltnbr", "usrnbr"},
     {Table::OperatorRight, "operator_right", kOperatorRight, "", "usrnbr, usecod"},
@@ -94,6 +103,9 @@ const std::array<TableSchema, 28> kTables = {{
     {Table::Attachment, "attachment", kAttachment, "cltnbr", "athnbr"},
     {Table::BankRule, "bank_rule", kBankRule, "", "revacc"},
     {Table::DirectLinkChange, "direct_link_change", kDirectLinkChange, "", "busref, chgseq"},
+    {Table::VoucherPrint, "voucher_print", kVoucherPrint, "cltnbr", "busnbr"},
+    {Table::VoucherPrintLog, "voucher_print_log", kVoucherPrintLog, "", "busnbr, prtseq"},
+    {Table::VoucherStock, "voucher_stock", kVoucherStock, "cltnbr", "cadtyp"},
 }};
 
 }  // namespace

@@ -37,6 +37,9 @@ enum class Table {
   Attachment,
   BankRule,
   DirectLinkChange,
+  VoucherPrint,
+  VoucherPrintLog,
+  VoucherStock,
 };
 
 struct TableSchema {

@@ -9,6 +9,9 @@ void TxRegistry::Add(std::string code, TxSpec spec) {
     if (spec.writes) throw std::logic_error("writing transaction " + code + " names no right to check");
     spec.right = RightCheck::None;
   }
+  // Two files registering one code would leave whichever ran last; a
+  // transaction has one handler.
+  if (specs_.count(code) != 0) throw std::logic_error("transaction " + code + " is registered twice");
   specs_[std::move(code)] = std::move(spec);
 }
 
@@ -37,6 +40,7 @@ TxRegistry BuildTreasuryRegistry() {
   RegisterQueryTx(registry);
   RegisterCentralTx(registry);
   RegisterResendTx(registry);
+  RegisterPrintTx(registry);
   return registry;
 }
 

@@ -77,5 +77,6 @@ void RegisterAttachmentTx(TxRegistry& registry);
 void RegisterQueryTx(TxRegistry& registry);
 void RegisterCentralTx(TxRegistry& registry);
 void RegisterResendTx(TxRegistry& registry);
+void RegisterPrintTx(TxRegistry& registry);
 
 }  // namespace kvt

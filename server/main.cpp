@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     }
     if (!options.seed.empty()) {
       std::string folder = options.seed == "demo" ? options.dataDir + "/demo" : options.seed;
-      if (LoadSeed(store, folder)) std::fprintf(stderr, "kvtreasury: loaded seed data from %s\n", folder.c_str());
+      if (LoadSeed(store, folder)) {
+        std::fprintf(stderr, "kvtreasury: loaded seed data from %s\n", folder.c_str());
+        if (options.samples) LoadSampleBusinesses(store, folder);
+      }
     }
     TreasuryServer server(store, options.config);
     server.Bind(options.listen);

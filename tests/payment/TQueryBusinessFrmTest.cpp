@@ -275,9 +275,9 @@ TEST_F(QueryBusinessFrmTest, TheActionsFollowTheSelectedBusiness) {
     window.lvResult.SetItemIndex(0);
     EXPECT_EQ(window.btnDel.Enabled(), c.Cancel);
     EXPECT_EQ(window.btnOperate.Enabled(), c.ReEnter);
-    // Printing is not part of the module yet.
+    // Vouchers print in their own window; the list prints once it has rows.
     EXPECT_FALSE(window.btnPrint.Enabled());
-    EXPECT_FALSE(window.btnPrintList.Enabled());
+    EXPECT_TRUE(window.btnPrintList.Enabled());
   }
   window.Close();
 }

@@ -2,6 +2,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -29,6 +32,19 @@ bool TQtControlScreen::ChooseSaveFile(const QLString& filter, const QLString& de
 void TQtControlScreen::PrintHtml(const QLString& title, const QLString& html) {
   TQtWindowSystem* windows = QtWindowSystem();
   if (windows == nullptr) return;
+  // At a screen with a printer the operator sees the pages first and prints
+  // them from the preview; elsewhere the list becomes a PDF file.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen") && !QPrinterInfo::availablePrinterNames().isEmpty()) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(ToQt(title));
+    QPrintPreviewDialog preview(&printer);
+    preview.setWindowTitle(ToQt(title));
+    const QString page = ToQt(html);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&page](QPrinter* target) { TQtWindowSystem::PrintHtml(page, *target); });
+    preview.exec();
+    return;
+  }
   QString name = ToQt(title).trimmed();
   // A title is no safe file name as it stands.
   name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\s]+")), QStringLiteral("_"));

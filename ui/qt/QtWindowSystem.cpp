@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -462,15 +464,37 @@ void TQtWindowSystem::ShowHtml(const QString& title, const QString& html) {
   browser->show();
 }
 
+bool TQtWindowSystem::PrintHtml(const QString& html, QPrinter& printer) {
+  printer.setPageOrientation(QPageLayout::Landscape);
+  QTextDocument document;
+  document.setHtml(html);
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  // The page's body, with room for the page number under it.
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  const double footer = printer.resolution() * 0.3;
+  document.documentLayout()->setPaintDevice(&printer);
+  document.setPageSize(QSizeF(page.width(), page.height() - footer));
+  const int pages = document.pageCount();
+  for (int n = 0; n < pages; ++n) {
+    if (n > 0) printer.newPage();
+    painter.save();
+    const QRectF body(0, n * (page.height() - footer), page.width(), page.height() - footer);
+    painter.translate(0, -body.top());
+    document.drawContents(&painter, body);
+    painter.restore();
+    const QString number = ByLanguage("Page %1 of %2", "第 %1 页 共 %2 页", "第 %1 頁 共 %2 頁").arg(n + 1).arg(pages);
+    painter.drawText(QRectF(0, page.height() - footer, page.width(), footer), Qt::AlignCenter, number);
+  }
+  return painter.end();
+}
+
 bool TQtWindowSystem::PrintHtmlToPdf(const QString& title, const QString& html, const QString& path) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   printer.setDocName(title);
-  printer.setPageOrientation(QPageLayout::Landscape);
-  QTextDocument document;
-  document.setHtml(html);
-  document.print(&printer);
+  if (!PrintHtml(html, printer)) return false;
   QFile written(path);
   return written.exists() && written.size() > 0;
 }

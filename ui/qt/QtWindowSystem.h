@@ -13,6 +13,7 @@
 
 class QDialog;
 class QObject;
+class QPrinter;
 class QTimer;
 class QWidget;
 class TQtFormView;
@@ -109,6 +110,10 @@ class TQtWindowSystem : public TWindowSystem {
   void ShowHtml(const QString& title, const QString& html);
   // Prints an HTML page to a PDF file; false when it cannot be written.
   static bool PrintHtmlToPdf(const QString& title, const QString& html, const QString& path);
+  // Prints an HTML page on `printer` (a printer or a PDF file), landscape,
+  // each page with "page x of y" under it; the page's own page breaks hold.
+  // False when the printer does not print.
+  static bool PrintHtml(const QString& html, QPrinter& printer);
   // Opens a file or folder with the desktop's default handler.
   static bool OpenWithDefaultHandler(const QString& path);
 
