@@ -276,25 +276,40 @@ class TCounterApp {
     return failed == 0 && errors == 0 ? 0 : 1;
   }
 
-  // The re-send windows list what earlier operators did: against its own
-  // demo server the counter first runs the demo's re-send script (a failed
-  // payment, and a re-send request waiting for approval). False when that
-  // script fails.
+  // Windows that list what earlier operators did are pictured with demo
+  // business of their own: against its own demo server the counter first
+  // runs the demo script each such window needs, once. The re-send windows
+  // need a failed payment and a re-send waiting for approval; the
+  // centralised acceptance window a member's applications.
+  struct TDemoBusiness {
+    const char* script;  // under data/demo/scripts/
+    std::vector<std::string> targets;
+  };
+  static const std::vector<TDemoBusiness>& DemoBusinesses() {
+    static const std::vector<TDemoBusiness> businesses = {
+        {"resend.kvs", {"9", "10", "TReSendBusinessOprFrm", "TReSendBusinessAuthFrm"}},
+        {"central.kvs", {"11", "TCenPayAutFrm"}},
+    };
+    return businesses;
+  }
+
+  // False when a script the pictures need fails.
   bool PrepareDemoBusiness() {
     if (server_ == nullptr) return true;
-    const bool resend = std::any_of(options_.Shots.begin(), options_.Shots.end(), [](const auto& shot) {
-      return shot.first == "9" || shot.first == "10" || shot.first == "TReSendBusinessOprFrm" ||
-             shot.first == "TReSendBusinessAuthFrm";
-    });
-    if (!resend) return true;
-    try {
-      RunDemoScript(paths_.BinDir / "kvcounter", paths_.SourceDir / "data" / "demo" / "scripts" / "resend.kvs", url_,
-                    work_.Path());
-      return true;
-    } catch (const std::exception& e) {
-      std::cerr << "kvcounter: " << e.what() << "\n";
-      return false;
+    for (const TDemoBusiness& business : DemoBusinesses()) {
+      const bool needed = std::any_of(options_.Shots.begin(), options_.Shots.end(), [&](const auto& shot) {
+        return std::find(business.targets.begin(), business.targets.end(), shot.first) != business.targets.end();
+      });
+      if (!needed) continue;
+      try {
+        RunDemoScript(paths_.BinDir / "kvcounter", paths_.SourceDir / "data" / "demo" / "scripts" / business.script,
+                      url_, work_.Path());
+      } catch (const std::exception& e) {
+        std::cerr << "kvcounter: " << e.what() << "\n";
+        return false;
+      }
     }
+    return true;
   }
 
   // An approval window is pictured by an approver: unless --user named the

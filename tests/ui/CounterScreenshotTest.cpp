@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
@@ -60,14 +61,19 @@ TEST(CounterScreenshot, TheAccountSearchIsRenderedWithRowsFromTheDemoServer) {
   EXPECT_GT(colours.size(), 20u);
 }
 
-// The re-send windows list what earlier operators did: the counter makes
-// it on its own demo server first, and pictures the approval window as an
-// approver, so that both show a row.
-TEST(CounterScreenshot, TheResendWindowsShowAFailedPaymentAndAWaitingRequest) {
-  const kvtest::TTempDir dir("kv-counter-shot-resend");
-  TRun run = Counter("--language en --screenshot 9 " + (dir / "9.png") + " --screenshot 10 " + (dir / "10.png"));
+// Windows that list what earlier operators did: the counter makes that
+// business on its own demo server first (and pictures the re-send approval
+// window as an approver), so that each shows its rows: a failed payment, a
+// re-send waiting for approval, a member's two centralised applications.
+TEST(CounterScreenshot, WindowsOfEarlierBusinessShowTheirRows) {
+  const kvtest::TTempDir dir("kv-counter-shot-business");
+  const std::pair<const char*, int> expected[] = {{"9", 1}, {"10", 1}, {"11", 2}};
+  std::string args = "--language en";
+  for (const auto& [command, rows] : expected)
+    args += std::string(" --screenshot ") + command + " " + (dir / (std::string(command) + ".png"));
+  TRun run = Counter(args);
   ASSERT_EQ(run.status, 0) << run.out;
-  for (const char* command : {"9", "10"}) {
+  for (const auto& [command, expectedRows] : expected) {
     SCOPED_TRACE(command);
     const std::string rendered = std::string(command) + " rendered into " + (dir / (std::string(command) + ".png")) + " (";
     const size_t at = run.out.find(rendered);
@@ -75,7 +81,7 @@ TEST(CounterScreenshot, TheResendWindowsShowAFailedPaymentAndAWaitingRequest) {
     int width = 0, height = 0, rows = -1;
     ASSERT_EQ(std::sscanf(run.out.c_str() + at + rendered.size(), "%dx%d, %d rows", &width, &height, &rows), 3)
         << run.out;
-    EXPECT_EQ(rows, 1) << run.out;
+    EXPECT_EQ(rows, expectedRows) << run.out;
   }
 }
 
