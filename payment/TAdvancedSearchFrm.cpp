@@ -3,6 +3,7 @@
 #include "business/CodeNames.h"
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
+#include "controls/FieldSetup.h"
 #include "core/TException.h"
 #include "format/DateFormat.h"
 #include "payment/QueryRules.h"
@@ -13,11 +14,6 @@ namespace {
 void Bind(TQLEdit& field, const char* key, int maxLength) {
   field.DataField = key;
   field.TextFormat().MaxLength = maxLength;
-}
-
-void SetUpBox(TQLComboBox& box, const char* key, const char* table) {
-  box.DataField = key;
-  box.SysParameter = table;
 }
 
 }  // namespace
@@ -31,7 +27,7 @@ TAdvancedSearchFrm::TAdvancedSearchFrm(bool insuranceCriteria) {
   dtENDDAT.DataField = "ENDDAT";
   dtBEGDAT.SetCanBeEmpty(false);
   dtENDDAT.SetCanBeEmpty(false);
-  SetUpBox(cbxDATTYP, "DATTYP", "APDATFG2");
+  SetUpCriterionBox(cbxDATTYP, "DATTYP", "APDATFG2");
   cbxDATTYP.SetCanBeEmpty(false);
   edBUSNBR.SetTextType(ttAccountNo);
   Bind(edBUSNBR, "BUSNBR", 12);
@@ -46,22 +42,22 @@ TAdvancedSearchFrm::TAdvancedSearchFrm(bool insuranceCriteria) {
   edMINAMT.DataField = "MINAMT";
   edMAXAMT.DataField = "MAXAMT";
   cbxCCYNBR.DataField = "CCYNBR";
-  SetUpBox(cbxBNKTYP, "BNKCOD", "APBNKTYP");
-  SetUpBox(cbxOPRMOD, "OPRMOD", "APOPRMOD");
-  SetUpBox(cbxPAYTYP, "PAYTYP", "APPAYTY2");
-  SetUpBox(cbxTRSSTU, "TRSSTU", "APTRSSTU");
+  SetUpCriterionBox(cbxBNKTYP, "BNKCOD", "APBNKTYP");
+  SetUpCriterionBox(cbxOPRMOD, "OPRMOD", "APOPRMOD");
+  SetUpCriterionBox(cbxPAYTYP, "PAYTYP", "APPAYTY2");
+  SetUpCriterionBox(cbxTRSSTU, "TRSSTU", "APTRSSTU");
   cbxOPTSTU.DataField = "OPTSTU";
-  SetUpBox(cbxOPRTYP, "OPRTYP", "APOPRTY3");
-  SetUpBox(cbxIPUTYP, "IPUTYP", "APIPUTYP");
+  SetUpCriterionBox(cbxOPRTYP, "OPRTYP", "APOPRTY3");
+  SetUpCriterionBox(cbxIPUTYP, "IPUTYP", "APIPUTYP");
   cbxUSRNBR.DataField = "USRNBR";
   Bind(edERPCM1, "ERPCM1", 255);
   Bind(edERPCM2, "ERPCM2", 255);
   Bind(edERPCM3, "ERPCM3", 255);
   dtBegFd1.DataField = "BEGFD1";
   dtEndFd1.DataField = "ENDFD1";
-  SetUpBox(cbxExpFd2, "EXPFD2", "APREVTYP");
-  SetUpBox(cbxExpFd3, "EXPFD3", "APBILFLG");
-  SetUpBox(cbxBusTyp, "BUSTYP", "APEXPBUS");
+  SetUpCriterionBox(cbxExpFd2, "EXPFD2", "APREVTYP");
+  SetUpCriterionBox(cbxExpFd3, "EXPFD3", "APBILFLG");
+  SetUpCriterionBox(cbxBusTyp, "BUSTYP", "APEXPBUS");
 
   criteria_.OmitEmpty = true;
   criteria_.Hidden = THiddenField::Omit;

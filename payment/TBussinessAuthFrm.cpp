@@ -8,6 +8,7 @@
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
 #include "comm/ResourceText.h"
+#include "controls/FieldSetup.h"
 #include "core/TException.h"
 #include "payment/ApprovalRules.h"
 #include "payment/BusinessPages.h"
@@ -17,11 +18,6 @@ namespace {
 
 const TWindowClassRegistration kRegistration("TBussinessAuthFrm",
                                              [](const QLString&) { return std::make_unique<TBussinessAuthFrm>(); });
-
-void SetUpBox(TQLComboBox& box, const char* key, const char* table) {
-  box.DataField = key;
-  box.SysParameter = table;
-}
 
 }  // namespace
 
@@ -64,8 +60,8 @@ void TBussinessAuthFrm::SetUpControls() {
   edCLTNBR.SetTextType(ttCltnbr);
   edMINAMT.DataField = "MINAMT";
   edTRSAMT.DataField = "MAXAMT";
-  SetUpBox(cbxBNKTYP, "BNKCOD", "APBNKTYP");
-  SetUpBox(cbxDatTyp, "DATTYP", "APDTETYP");
+  SetUpCriterionBox(cbxBNKTYP, "BNKCOD", "APBNKTYP");
+  SetUpCriterionBox(cbxDatTyp, "DATTYP", "APDTETYP");
   cbxDatTyp.SetCanBeEmpty(false);
   dtBEGDAT.DataField = "BEGDAT";
   dtBEGDAT.SetTextType(ttDate);
@@ -78,8 +74,8 @@ void TBussinessAuthFrm::SetUpControls() {
   edCltAcc.TextFormat().MaxLength = 35;
   edInnAcc.DataField = "INNACC";
   edInnAcc.TextFormat().MaxLength = 20;
-  SetUpBox(cbxOPRTYP, "OPRTYP", "APOPRTY3");
-  SetUpBox(cbxTxtFlg, "TXTFLG", "ACTXTFLG");
+  SetUpCriterionBox(cbxOPRTYP, "OPRTYP", "APOPRTY3");
+  SetUpCriterionBox(cbxTxtFlg, "TXTFLG", "ACTXTFLG");
   edErpCm1.DataField = "ERPCM1";
   edErpCm1.TextFormat().MaxLength = 255;
   // The opinion: 30 characters, 60 bytes in GBK.

@@ -8,6 +8,7 @@
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
 #include "comm/ResourceText.h"
+#include "controls/FieldSetup.h"
 #include "core/TException.h"
 #include "format/AmountFormat.h"
 #include "format/DateFormat.h"
@@ -18,12 +19,6 @@ namespace {
 
 const TWindowClassRegistration kRegistration("TCenPayAutFrm",
                                              [](const QLString&) { return std::make_unique<TCenPayAutFrm>(); });
-
-void SetUpBox(TQLComboBox& box, const char* key, const char* table, bool required = false) {
-  box.DataField = key;
-  box.SysParameter = table;
-  box.SetCanBeEmpty(!required);
-}
 
 }  // namespace
 
@@ -52,8 +47,8 @@ void TCenPayAutFrm::SetUpControls() {
   dtBEGDAT.SetTextType(ttDate);
   dtENDDAT.DataField = "ENDDAT";
   dtENDDAT.SetTextType(ttDate);
-  SetUpBox(cbxOPRTYP, "OPRTYP", "APOPRTY4");
-  SetUpBox(cbxDATTYP, "DATTYP", "APDTETP2", true);
+  SetUpCriterionBox(cbxOPRTYP, "OPRTYP", "APOPRTY4");
+  SetUpCriterionBox(cbxDATTYP, "DATTYP", "APDTETP2", true);
   criteria_.OmitEmpty = true;
   criteria_.Hidden = THiddenField::Omit;
   criteria_.SetBound(cbSelectAll, false);
@@ -64,15 +59,15 @@ void TCenPayAutFrm::SetUpControls() {
   edCLTACC.SetCanBeEmpty(false);
   edCLTACC.EmptyOption = epDisplayAsterisk;
   medTRSAMT.SetReadOnly(true);
-  SetUpBox(cbxOPRMOD, "OPRMOD", "APOPRMOD", true);
+  SetUpCriterionBox(cbxOPRMOD, "OPRMOD", "APOPRMOD", true);
   edBNKPRM.TextFormat().MaxLength = 20;
   edBRDNBR.SetTextType(ttDigit);
   edBRDNBR.TextFormat().MaxLength = 12;
   edBRDNBR.TextFormat().MinLength = 12;
-  SetUpBox(cbxTRASTY, "TRASTY", "APTRAST1");
-  SetUpBox(cbxCOPFLG, "COPFLG", "APCOPFLG");
-  SetUpBox(cbxTRSCAT, "TRSCAT", "APTRSCTG");
-  SetUpBox(cbxREVTYP, "REVTYP", "APRECTYP");
+  SetUpCriterionBox(cbxTRASTY, "TRASTY", "APTRAST1");
+  SetUpCriterionBox(cbxCOPFLG, "COPFLG", "APCOPFLG");
+  SetUpCriterionBox(cbxTRSCAT, "TRSCAT", "APTRSCTG");
+  SetUpCriterionBox(cbxREVTYP, "REVTYP", "APRECTYP");
   // A reason is 30 characters: 60 bytes in GBK.
   edCACRSN.TextFormat().MaxLength = 60;
 

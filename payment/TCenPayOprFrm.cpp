@@ -7,6 +7,7 @@
 #include "business/PublicMethod.h"
 #include "business/SysParamSource.h"
 #include "comm/ResourceText.h"
+#include "controls/FieldSetup.h"
 #include "core/TException.h"
 #include "format/DateFormat.h"
 #include "payment/CenPayRules.h"
@@ -20,19 +21,6 @@ const TWindowClassRegistration kRegistration("TCenPayOprFrm",
 
 // The currency a new payment starts in: RMB.
 constexpr const char* kDefaultCurrency = "10";
-
-void SetUpBox(TQLComboBox& box, const char* codeKey, const char* textKey, const char* table = nullptr,
-              bool required = false) {
-  box.DataField = codeKey;
-  box.TextField = textKey;
-  if (table != nullptr) box.SysParameter = table;
-  box.SetCanBeEmpty(!required);
-}
-
-void Require(TQLEdit& edit) {
-  edit.SetCanBeEmpty(false);
-  edit.EmptyOption = epDisplayAsterisk;
-}
 
 }  // namespace
 

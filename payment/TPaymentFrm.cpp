@@ -8,6 +8,7 @@
 #include "business/PublicMethod.h"
 #include "business/SysParamSource.h"
 #include "comm/ResourceText.h"
+#include "controls/FieldSetup.h"
 #include "core/TException.h"
 #include "session/Session.h"
 #include "session/WindowFactory.h"
@@ -21,23 +22,6 @@ const TWindowClassRegistration kRegistration("TPaymentFrm",
 
 // The saved payees as the list shows them.
 constexpr const char* kThirdPartKeys = "OTHACC; OTHNAM; OTHBNK; BNKTYPNM; OTHPVC; OTHCTY; OTHCLT; C_COPFLG; RMKINF";
-
-// A combo box bound to the record: its code under `codeKey`, its text under
-// `textKey` (none when empty), filled from the system-parameter `table`
-// when one is named.
-void SetUpBox(TQLComboBox& box, const char* codeKey, const char* textKey, const char* table = nullptr,
-              bool required = false) {
-  box.DataField = codeKey;
-  box.TextField = textKey;
-  if (table != nullptr) box.SysParameter = table;
-  box.SetCanBeEmpty(!required);
-}
-
-// A field the payment cannot go without, marked so beside its caption.
-void Require(TQLEdit& edit) {
-  edit.SetCanBeEmpty(false);
-  edit.EmptyOption = epDisplayAsterisk;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "business/SysParamSource.h"
 #include "comm/PagedQuery.h"
 #include "comm/ResourceText.h"
+#include "controls/FieldSetup.h"
 #include "core/TException.h"
 #include "format/DateFormat.h"
 #include "payment/BusinessPages.h"
@@ -20,11 +21,6 @@ namespace {
 
 const TWindowClassRegistration kRegistration("TQueryBusinessFrm",
                                              [](const QLString&) { return std::make_unique<TQueryBusinessFrm>(); });
-
-void SetUpBox(TQLComboBox& box, const char* key, const char* table) {
-  box.DataField = key;
-  box.SysParameter = table;
-}
 
 }  // namespace
 
@@ -71,9 +67,9 @@ void TQueryBusinessFrm::SetUpControls() {
   dtENDDAT.DataField = "ENDDAT";
   dtENDDAT.SetTextType(ttDate);
   dtENDDAT.SetCanBeEmpty(false);
-  SetUpBox(cbxDATTYP, "DATTYP", "APDATFLG");
+  SetUpCriterionBox(cbxDATTYP, "DATTYP", "APDATFLG");
   cbxDATTYP.SetCanBeEmpty(false);
-  SetUpBox(cbxTRSSTU, "TRSSTU", "APTRSSTU");
+  SetUpCriterionBox(cbxTRSSTU, "TRSSTU", "APTRSSTU");
   // Filled by the business state chosen.
   cbxOPTSTU.DataField = "OPTSTU";
   edAccNbr.DataField = "CLTACC";
@@ -81,15 +77,15 @@ void TQueryBusinessFrm::SetUpControls() {
   edAccNbr.TextFormat().MaxLength = 35;
   edCLTNBR.DataField = "CLTNBR";
   edCLTNBR.SetTextType(ttCltnbr);
-  SetUpBox(cbxBNKTYP, "BNKCOD", "APBNKTYP");
+  SetUpCriterionBox(cbxBNKTYP, "BNKCOD", "APBNKTYP");
   edTrdAmt.DataField = "TRSAMT";
-  SetUpBox(cbxOPRTYP, "OPRTYP", "APOPRTY3");
+  SetUpCriterionBox(cbxOPRTYP, "OPRTYP", "APOPRTY3");
   edEXTTX2.DataField = "EXTTX2";
   edEXTTX2.SetTextType(ttAccountNo);  // letters, digits, "*" and "-"
   edEXTTX2.TextFormat().MaxLength = 20;
   edInnAcc.DataField = "INNACC";
   edInnAcc.TextFormat().MaxLength = 20;
-  SetUpBox(cbxTxtFlg, "TXTFLG", "ACTXTFLG");
+  SetUpCriterionBox(cbxTxtFlg, "TXTFLG", "ACTXTFLG");
   edErpCm1.DataField = "ERPCM1";
   edErpCm1.TextFormat().MaxLength = 255;
 
