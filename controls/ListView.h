@@ -109,6 +109,10 @@ class KV_EXPORT TQLListView : public TQLControl {
   // MultiSelect, selecting a row deselects the others.
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int row);
+  // The focused row's record; null when no row is focused.
+  const QLProperty* FocusedRow() const {
+    return itemIndex_ >= 0 && itemIndex_ < RowCount() ? &rows_[static_cast<size_t>(itemIndex_)].Record : nullptr;
+  }
   bool Selected(int row) const;
   void SetSelected(int row, bool selected);
   std::vector<int> SelectedIndices() const;

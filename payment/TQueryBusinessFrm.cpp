@@ -231,10 +231,6 @@ bool TQueryBusinessFrm::Query(const QLProperty& criteria) {
   return true;
 }
 
-const QLProperty* TQueryBusinessFrm::Selected() const {
-  const int row = lvResult.ItemIndex();
-  if (row < 0 || row >= lvResult.RowCount()) return nullptr;
-  return &lvResult.Row(row);
-}
+const QLProperty* TQueryBusinessFrm::Selected() const { return lvResult.FocusedRow(); }
 
 void TQueryBusinessFrm::lvResultSelectItem(int) { SelectionChanged(); }

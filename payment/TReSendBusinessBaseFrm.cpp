@@ -116,11 +116,7 @@ bool TReSendBusinessBaseFrm::Query() {
   return true;
 }
 
-const QLProperty* TReSendBusinessBaseFrm::Selected() const {
-  const int row = lvResult.ItemIndex();
-  if (row < 0 || row >= lvResult.RowCount()) return nullptr;
-  return &lvResult.Row(row);
-}
+const QLProperty* TReSendBusinessBaseFrm::Selected() const { return lvResult.FocusedRow(); }
 
 void TReSendBusinessBaseFrm::lvResultSelectItem(int) { SelectionChanged(); }
 

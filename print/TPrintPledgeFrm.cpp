@@ -178,11 +178,7 @@ bool TPrintPledgeFrm::Query() {
   return true;
 }
 
-const QLProperty* TPrintPledgeFrm::Selected() const {
-  const int row = lvResult.ItemIndex();
-  if (row < 0 || row >= lvResult.RowCount()) return nullptr;
-  return &lvResult.Row(row);
-}
+const QLProperty* TPrintPledgeFrm::Selected() const { return lvResult.FocusedRow(); }
 
 void TPrintPledgeFrm::lvResultSelectItem(int) { SelectionChanged(); }
 
