@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "controls/ListView.h"
@@ -149,6 +150,28 @@ TEST_F(QtListTest, ChangesOfTheListReachTheViewInPlace) {
   EXPECT_EQ(model->columnCount(), 2);
   list.Clear();
   EXPECT_EQ(model->rowCount(), 0);
+}
+
+// A closed window's view is deleted later than its window: until then Qt
+// may still lay out its header or draw it. Once the window is gone the
+// table must not read the list, which went with it.
+TEST_F(QtListTest, AViewOutlivingItsWindowNeverReadsTheList) {
+  auto list = std::make_unique<TQLListView>("lvPayments");
+  SetUpList(*list);
+  list->AddRow(Payment(1, "人民币", "10.00"));
+  TQtListWidget widget(*list, alive_);
+  TQtListModel* model = widget.Model();
+  ASSERT_EQ(model->headerData(1, Qt::Horizontal).toString().toStdString(), "收款人");
+  *alive_ = false;  // the window goes, and its list with it
+  list.reset();
+  // Qt's own numbering, not the caption the list held.
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("2"));
+  EXPECT_FALSE(model->data(model->index(0, 1)).isValid());
+  EXPECT_EQ(model->flags(model->index(0, 0)), Qt::NoItemFlags);
+  EXPECT_FALSE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+  widget.Table()->horizontalHeader()->sizeHint();
+  widget.Table()->resize(400, 200);
+  QApplication::processEvents();
 }
 
 TEST_F(QtListTest, PopupActionsRunOnTheList) {

@@ -79,7 +79,7 @@ int TQtListModel::ListRow(int row) const {
 }
 
 QVariant TQtListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_) return QVariant();
+  if (!*alive_ || !index.isValid() || index.row() >= rows_ || index.column() >= columns_) return QVariant();
   const int row = ListRow(index.row());
   if (row < 0) return QVariant();
   switch (role) {
@@ -99,21 +99,24 @@ QVariant TQtListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TQtListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !list_.CheckBoxes()) return false;
+  if (!*alive_ || role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !list_.CheckBoxes())
+    return false;
   // The list announces the change itself (RowChecked), which repaints it.
   list_.SetChecked(index.row(), value.toInt() == Qt::Checked);
   return true;
 }
 
 Qt::ItemFlags TQtListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
+  if (!*alive_ || !index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
   if (index.column() == 0 && list_.CheckBoxes()) f |= Qt::ItemIsUserCheckable;
   return f;
 }
 
 QVariant TQtListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= columns_) {
+  // A closed window's view may still lay out its header before it is
+  // deleted; the list may be gone by then.
+  if (!*alive_ || orientation != Qt::Horizontal || section < 0 || section >= columns_) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   const TListColumn& column = list_.Columns()[size_t(section)];
