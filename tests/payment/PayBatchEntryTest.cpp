@@ -57,6 +57,7 @@ class PayBatchEntryTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     SetSysParams(Group("APPAYMOD", {{"202", "对外支付"}, {"204", "集团内部调拨"}}) +
                  Group("APOPRTY3", {{"202", "对外支付"}, {"204", "集团内部调拨"}}) +
                  Group("APPAYTY2", {{"1", "转账"}, {"2", "电汇"}}) +

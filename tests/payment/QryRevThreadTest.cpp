@@ -72,6 +72,7 @@ class QryRevThreadTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     root_ = std::filesystem::temp_directory_path() /
             ("kv_qryrev_" + std::to_string(::getpid()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());

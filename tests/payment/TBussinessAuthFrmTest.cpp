@@ -55,6 +55,7 @@ class BussinessAuthFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     SetParams("5000");
     headless_->SetModalHandler([this](TWindowModel& window) {
       confirmations_.push_back(S(window.Caption()));

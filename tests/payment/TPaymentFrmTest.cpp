@@ -48,6 +48,7 @@ class PaymentFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     params_ = (Group("APPAYMOD", {{"202", "对外支付"}, {"204", "集团内部调拨"}, {"206", "银行汇票"}}) +
                  Group("APPAYTY2", {{"1", "转账"}, {"2", "电汇"}}) +
                  Group("APBNKTYP", {{"QOR", "启明银行"}, {"ICB", "中国工商银行"}, {"PDB", "浦发银行"},

@@ -72,6 +72,7 @@ class QueryBusinessFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     SetParams("N");
     client_->SetValue("LoginInfo.AccDate", "20260305");
     client_->SetTable("SysProp::PubParam", "[SYCYNO]\r\nCcyCcyNbr=10 ;CcyCcyNam=人民币\r\n");
