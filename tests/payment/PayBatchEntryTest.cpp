@@ -57,7 +57,6 @@ class PayBatchEntryTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
-    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     SetSysParams(Group("APPAYMOD", {{"202", "对外支付"}, {"204", "集团内部调拨"}}) +
                  Group("APOPRTY3", {{"202", "对外支付"}, {"204", "集团内部调拨"}}) +
                  Group("APPAYTY2", {{"1", "转账"}, {"2", "电汇"}}) +
@@ -73,6 +72,10 @@ class PayBatchEntryTest : public TemplateTest {
     client_->SetTable("SysProp::PubParam",
                       "[SYCYNO]\r\nCcyCcyNbr=10 ;CcyCcyNam=人民币\r\nCcyCcyNbr=32 ;CcyCcyNam=美元\r\n");
     client_->SetValue("LoginInfo.AccDate", "20090305");
+    // Each entry window's start-up look-ups (usage texts, control settings,
+    // bank channels) and its payer account look-up are not what these tests
+    // follow.
+    AllowUnscripted({"SYTXTLST", "APGETCTL", "ACBNKCFG", "ACBNKQYR"});
     headless_->SetModalHandler([this](TWindowModel& window) -> int {
       modalClasses_.push_back(S(window.ClassName()));
       auto handler = modalHandlers_.find(S(window.ClassName()));

@@ -55,7 +55,6 @@ class BussinessAuthFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
-    ForgivingExchanges();  // not every exchange of these tests is scripted yet
     SetParams("5000");
     headless_->SetModalHandler([this](TWindowModel& window) {
       confirmations_.push_back(S(window.Caption()));
@@ -258,6 +257,7 @@ TEST_F(BussinessAuthFrmTest, ARejectionMakesNoDuplicateCheck) {
     r.SetRecord("APOPTCHKZ", Record({{"BUSNBR", "260305000002"}, {"ERRCOD", "0000000"}, {"OPTSTU", "RF"}}), 0);
     return r;
   }()));
+  AnswerOk("APAUTQRY");  // the list asked again after the decision
   window.btnRefuse.Click();
   EXPECT_EQ(Exchanges("APCKRPA1"), 0u);
   ASSERT_EQ(Exchanges("APOPTCHK"), 1u);
