@@ -26,7 +26,8 @@ class CommTest : public ::testing::Test {
     ASSERT_NE(control, nullptr);
     fake_ = control();
     fake_->Reset();
-    // Every exchange must be scripted (see StrictExchanges below).
+    // Every exchange must be scripted: one without a queued answer fails and
+    // fails the test, and so does an answer left unused (ExpectScriptUsed).
     fake_->strict = true;
     ldb_ = std::make_unique<TDLLWrapper>();
     ldb_->LoadFile(KV_FAKE_SERVICES);
@@ -65,17 +66,11 @@ class CommTest : public ::testing::Test {
   // A success ("0000000") for the next exchange, which must be of `code`.
   void AnswerOk(std::string code) { fake_->answers.push_back(FakeComAnswer{true, kFakeOkReply, "", std::move(code)}); }
 
-  // Scripted exchanges only (the default): an exchange without a queued
-  // answer fails and fails the test, and so does an answer left unused.
-  // ForgivingExchanges() is the old behaviour, kept only for the fixtures
-  // whose tests do not script every exchange yet; each such fixture calls it
-  // from its SetUp, and none should be added.
-  void ForgivingExchanges() { fake_->strict = false; }
   // Exchanges of these codes pass without a script, for look-ups a test
   // deliberately does not follow (a window's start-up look-ups).
   void AllowUnscripted(std::initializer_list<std::string> codes) { fake_->unscripted.insert(codes); }
 
-  // The test failed when, in strict mode, an exchange was not scripted or a
+  // The test fails when, in strict mode, an exchange was not scripted or a
   // scripted answer was never asked for.
   void ExpectScriptUsed() {
     if (fake_ == nullptr || !fake_->strict) return;

@@ -44,10 +44,10 @@ struct FakeServicesState {
   std::set<int> missingOrdinals;      // QLEntry answers null for these
   std::vector<FakeComCall> calls;
   std::deque<FakeComAnswer> answers;  // taken front first
-  // Strict: an exchange without a queued answer fails ("unexpected exchange
-  // <code>") and is recorded; the fixture fails a test with any such
-  // exchange or any answer left over. Not strict: the library forgives and
-  // answers kFakeOkReply (fixtures not yet scripting every exchange).
+  // Strict (set by CommTest): an exchange without a queued answer fails
+  // ("unexpected exchange <code>") and is recorded; the fixture fails a test
+  // with any such exchange or any answer left over. Not strict: the library
+  // answers kFakeOkReply (the module start-up tests, which script nothing).
   bool strict = false;
   std::set<std::string> unscripted;  // codes a strict test lets pass with kFakeOkReply
   std::vector<FakeUnexpected> unexpected;
