@@ -26,6 +26,9 @@ class CommTest : public ::testing::Test {
     ASSERT_NE(control, nullptr);
     fake_ = control();
     fake_->Reset();
+    // Every exchange must be scripted: one without a queued answer fails and
+    // fails the test, and so does an answer left unused (ExpectScriptUsed).
+    fake_->strict = true;
     ldb_ = std::make_unique<TDLLWrapper>();
     ldb_->LoadFile(KV_FAKE_SERVICES);
     Globals().Ldb = ldb_.get();
@@ -35,6 +38,7 @@ class CommTest : public ::testing::Test {
     Globals().Ldb = nullptr;
     Globals().QLCom = nullptr;
     ldb_.reset();
+    ExpectScriptUsed();
     // Every block handed out must have been given back.
     EXPECT_EQ(fake_->liveBlocks, 0);
     EXPECT_EQ(fake_->ldbLiveBlocks, 0);
@@ -57,8 +61,26 @@ class CommTest : public ::testing::Test {
     return extra.ToXml();
   }
 
-  void Answer(std::string reply) { fake_->answers.push_back(FakeComAnswer{true, std::move(reply), ""}); }
-  void Fail(std::string error) { fake_->answers.push_back(FakeComAnswer{false, "", std::move(error)}); }
+  void Answer(std::string reply) { fake_->answers.push_back(FakeComAnswer{true, std::move(reply), "", ""}); }
+  void Fail(std::string error) { fake_->answers.push_back(FakeComAnswer{false, "", std::move(error), ""}); }
+  // A success ("0000000") for the next exchange, which must be of `code`.
+  void AnswerOk(std::string code) { fake_->answers.push_back(FakeComAnswer{true, kFakeOkReply, "", std::move(code)}); }
+
+  // Exchanges of these codes pass without a script, for look-ups a test
+  // deliberately does not follow (a window's start-up look-ups).
+  void AllowUnscripted(std::initializer_list<std::string> codes) { fake_->unscripted.insert(codes); }
+
+  // The test fails when, in strict mode, an exchange was not scripted or a
+  // scripted answer was never asked for.
+  void ExpectScriptUsed() {
+    if (fake_ == nullptr || !fake_->strict) return;
+    for (const FakeUnexpected& u : fake_->unexpected)
+      ADD_FAILURE() << "unexpected exchange " << u.code << " (library entry " << u.ordinal << ")"
+                    << (u.scriptedCode.empty() ? std::string() : ", the next answer was for " + u.scriptedCode);
+    for (const FakeComAnswer& a : fake_->answers)
+      ADD_FAILURE() << "unused answer" << (a.code.empty() ? std::string() : " for " + a.code)
+                    << (a.ok ? ": " + a.reply.substr(0, 120) : ": failure " + a.error);
+  }
 
   // The request packet the library received in call `index`.
   QLIniPlus Sent(size_t index) const {

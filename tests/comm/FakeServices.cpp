@@ -31,19 +31,30 @@ FakeComCall Call(int ordinal, std::string code = {}, std::string request = {}, s
   return FakeComCall{ordinal, std::move(code), std::move(request), std::move(first), std::move(second), mode, value};
 }
 
-FakeComAnswer NextAnswer() {
-  if (S().answers.empty()) return FakeComAnswer{true, kFakeOkReply, ""};
-  FakeComAnswer a = S().answers.front();
-  S().answers.pop_front();
-  return a;
+// The answer for an exchange of `code` through `ordinal`. In strict mode an
+// exchange the test did not script gets a failure, so the code under test
+// cannot quietly go on as if the server had agreed, and is recorded for the
+// fixture to report; the queued answers stay as they are.
+FakeComAnswer NextAnswer(int ordinal, const std::string& code) {
+  FakeServicesState& s = S();
+  const bool scripted = !s.answers.empty() && (s.answers.front().code.empty() || s.answers.front().code == code);
+  if (scripted) {
+    FakeComAnswer a = s.answers.front();
+    s.answers.pop_front();
+    return a;
+  }
+  if (!s.strict || (s.answers.empty() && s.unscripted.count(code)))
+    return FakeComAnswer{true, kFakeOkReply, "", ""};
+  s.unexpected.push_back(FakeUnexpected{ordinal, code, s.answers.empty() ? "" : s.answers.front().code});
+  return FakeComAnswer{false, "", "unexpected exchange " + code, ""};
 }
 
 void PutError(char* errorText, const std::string& text) {
   std::strncpy(errorText, text.c_str(), kQLComErrorTextSize - 1);
 }
 
-bool Answer(char** reply, int* replyLength, char* errorText) {
-  FakeComAnswer a = NextAnswer();
+bool Answer(const FakeComCall& call, char** reply, int* replyLength, char* errorText) {
+  FakeComAnswer a = NextAnswer(call.ordinal, call.code);
   if (!a.ok) {
     PutError(errorText, a.error);
     return false;
@@ -62,12 +73,12 @@ bool Exchange(int ordinal, const char* code, const char* request, int mode, char
   call.mode = mode;
   call.requestId.swap(S().nextRequestId);
   S().calls.push_back(call);
-  return Answer(reply, replyLength, errorText);
+  return Answer(call, reply, replyLength, errorText);
 }
 
 bool InitCom(void*, bool flag, const char* text, char* errorText) {
   S().calls.push_back(Call(kQLComInitCom, "", text, "", "", flag ? 1 : 0, 0));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComInitCom, "");
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
@@ -95,7 +106,7 @@ bool CommLogoff(const char* c, const char* r, int m, char** rep, int* len, char*
 bool DownloadAttachFile(const char* number, char** content, int* contentLength, char** second, int* secondLength,
                         char* errorText) {
   S().calls.push_back(Call(kQLComDownloadAttachFile, number));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComDownloadAttachFile, number);
   // Blocks may come back even with a failure; the caller still gives them back.
   *content = Block(a.reply, S().liveBlocks);
   *contentLength = static_cast<int>(a.reply.size());
@@ -107,7 +118,7 @@ bool DownloadAttachFile(const char* number, char** content, int* contentLength, 
 bool UploadAttachFile(const char* fileName, const char* content, int contentLength, char* number,
                       char* errorText) {
   S().calls.push_back(Call(kQLComUploadAttachFile, fileName, std::string(content, contentLength)));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComUploadAttachFile, fileName);
   if (!a.ok) {
     PutError(errorText, a.error);
     return false;
@@ -117,11 +128,11 @@ bool UploadAttachFile(const char* fileName, const char* content, int contentLeng
 }
 bool GetFile(const char* fileName, char** content, int* contentLength, int, char* errorText) {
   S().calls.push_back(Call(kQLComGetFile, fileName));
-  return Answer(content, contentLength, errorText);
+  return Answer(S().calls.back(), content, contentLength, errorText);
 }
 bool DownloadProp(char* errorText) {
   S().calls.push_back(Call(kQLComDownloadProp));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComDownloadProp, "");
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
@@ -129,11 +140,11 @@ bool CommCheckUser(const char* first, const char* second, int secondLength, cons
                    int mode, char** reply, int* replyLength, char* errorText) {
   S().calls.push_back(
       FakeComCall{kQLComCommCheckUser, code, request, first, std::string(second, secondLength), mode, 0});
-  return Answer(reply, replyLength, errorText);
+  return Answer(S().calls.back(), reply, replyLength, errorText);
 }
 bool InitThreadGlobalData(uint32_t value, char* errorText) {
   S().calls.push_back(Call(kQLComInitThreadGlobalData, "", "", "", "", 0, value));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComInitThreadGlobalData, "");
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
@@ -148,7 +159,7 @@ int RequestExt(bool flag, int value, const char* t1, const char* t2, const char*
   }
   S().calls.push_back(Call(kQLComRequestExt, t1, std::string(t6, t6Length), t2, "", 0,
                                   static_cast<uint32_t>(value)));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComRequestExt, t1);
   *reply = Block(a.reply, S().liveBlocks);
   *replyLength = static_cast<int>(a.reply.size());
   return a.ok ? 200 : -1;
@@ -160,7 +171,7 @@ int GetComInfo(char* buffer) {
 }
 bool TestCom(const char* text, int length, char* errorText) {
   S().calls.push_back(Call(kQLComTestCom, "", std::string(text, length)));
-  FakeComAnswer a = NextAnswer();
+  FakeComAnswer a = NextAnswer(kQLComTestCom, "");
   if (!a.ok) PutError(errorText, a.error);
   return a.ok;
 }
@@ -168,7 +179,7 @@ bool CommCertLoginNew(const char* code, const char* request, int mode, const cha
                       int secondLength, char** reply, int* replyLength, char* errorText) {
   S().calls.push_back(
       FakeComCall{kQLComCommCertLoginNew, code, request, first, std::string(second, secondLength), mode, 0});
-  return Answer(reply, replyLength, errorText);
+  return Answer(S().calls.back(), reply, replyLength, errorText);
 }
 
 int Convert(const char* text, int length, CodePage from, CodePage to, char** block, int* blockLength) {

@@ -28,13 +28,29 @@ struct FakeComAnswer {
   bool ok = true;
   std::string reply;  // the block handed out (reply, file content ...)
   std::string error;  // written into the error text when !ok
+  std::string code;   // when set, the only transaction code this answer is for
+};
+
+// An exchange the test did not script: no answer was queued for it, or the
+// queued answer was for another transaction code.
+struct FakeUnexpected {
+  int ordinal = 0;
+  std::string code;
+  std::string scriptedCode;  // the code the queued answer was for, if any
 };
 
 struct FakeServicesState {
   // Communication library.
   std::set<int> missingOrdinals;      // QLEntry answers null for these
   std::vector<FakeComCall> calls;
-  std::deque<FakeComAnswer> answers;  // taken front first; empty: a success reply
+  std::deque<FakeComAnswer> answers;  // taken front first
+  // Strict (set by CommTest): an exchange without a queued answer fails
+  // ("unexpected exchange <code>") and is recorded; the fixture fails a test
+  // with any such exchange or any answer left over. Not strict: the library
+  // answers kFakeOkReply (the module start-up tests, which script nothing).
+  bool strict = false;
+  std::set<std::string> unscripted;  // codes a strict test lets pass with kFakeOkReply
+  std::vector<FakeUnexpected> unexpected;
   int liveBlocks = 0;                 // handed out and not yet given back
   std::string comInfo;
   std::string attachNumber;
@@ -59,7 +75,7 @@ struct FakeServicesState {
 
 extern "C" FakeServicesState* FakeServicesControl();
 
-// The reply the library gives when no answer is scripted.
+// The success reply for exchanges allowed without a script.
 inline const char* kFakeOkReply =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><elXmlIniPlus><Section SectionName=\"SYCOMRETZ\">"
     "<elXmlProperty><Attribute key=\"ERRCOD\" value=\"0000000\"/></elXmlProperty></Section></elXmlIniPlus>";

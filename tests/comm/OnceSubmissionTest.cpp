@@ -46,6 +46,7 @@ TEST_F(OnceSubmissionTest, AnUnknownOutcomeKeepsTheIdForTheUnchangedRequestOnly)
   submission.Send(*com, "APPAYSAV", Payment("100.00"));
   EXPECT_FALSE(submission.Pending());
   // The next payment, even an equal one, is a new submission.
+  AnswerOk("APPAYSAV");
   submission.Send(*com, "APPAYSAV", Payment("100.00"));
   std::vector<std::string> ids = Ids();
   ASSERT_EQ(ids.size(), 3u);
@@ -56,6 +57,7 @@ TEST_F(OnceSubmissionTest, AnUnknownOutcomeKeepsTheIdForTheUnchangedRequestOnly)
   // A request changed after an unknown outcome is a new submission.
   NoReply();
   EXPECT_THROW(submission.Send(*com, "APPAYSAV", Payment("200.00")), TException);
+  AnswerOk("APPAYSAV");
   submission.Send(*com, "APPAYSAV", Payment("200.01"));
   ids = Ids();
   EXPECT_NE(ids[4], ids[3]);
@@ -69,11 +71,13 @@ TEST_F(OnceSubmissionTest, ARefusalIsAnOutcomeAndAnUnreadableReplyIsNot) {
   Answer(Reply("APPSA20"));
   EXPECT_THROW(submission.Send(*com, "APPAYSAV", Payment("100.00")), TException);
   EXPECT_FALSE(submission.Pending());
+  AnswerOk("APPAYSAV");
   submission.Send(*com, "APPAYSAV", Payment("100.00"));
   // A reply that cannot be read says nothing of the outcome.
   Answer("<not a packet");
   EXPECT_THROW(submission.Send(*com, "APPAYSAV", Payment("300.00")), TException);
   EXPECT_TRUE(submission.Pending());
+  AnswerOk("APPAYSAV");
   submission.Send(*com, "APPAYSAV", Payment("300.00"));
   const std::vector<std::string> ids = Ids();
   ASSERT_EQ(ids.size(), 4u);

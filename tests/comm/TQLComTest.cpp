@@ -50,6 +50,8 @@ TEST_F(CommTest, RequestIsStampedAndSentWithTheTransactionCode) {
   properties_ = {{"BaseInfo.VersionID", "QORBANK"}, {"BaseInfo.Version", "5.2.1"}, {"CLINTVER.ISNEWVER", "Y"}};
   auto com = MakeCom();
   const QLIniPlus request = Payment();
+  AnswerOk("APPAYSAV");
+  AnswerOk("APPAYSAV");
   com->CommString("APPAYSAV", request, 6);
 
   ASSERT_EQ(fake_->calls.size(), 1u);
@@ -175,12 +177,14 @@ TEST_F(CommTest, TraditionalChineseTravelsAsGbAndComesBackAsBig5) {
 
   // The text form is converted in place.
   QLString text = request.ToXml();
+  AnswerOk("APPAYSAV");
   com->CommString("APPAYSAV", text, 6);
   EXPECT_EQ(text, fake_->calls[1].request);
   EXPECT_NE(text.find("付款"), std::string::npos);
 
   // With 936 nothing is converted, not even bytes that read as Big5.
   fake_->charset = 936;
+  AnswerOk("APPAYSAV");
   com->CommString("APPAYSAV", request, 6);
   EXPECT_EQ(Sent(2).GetValue("APPAYSAVX", "NUSAGE"), GbkToBig5("付款"));
 
@@ -334,6 +338,8 @@ TEST_F(CommTest, LibraryServicesRaiseTheLibraryTextAndGiveBlocksBack) {
 TEST_F(CommTest, UploadedFileNameIsConvertedUnderBig5) {
   fake_->attachNumber = "ATH20090305001";
   auto com = MakeCom();
+  AnswerOk("合同.pdf");
+  AnswerOk("合同.pdf");
   EXPECT_EQ(com->UploadAttachFile("合同.pdf", QLString("%PDF\0", 5)), "ATH20090305001");
   EXPECT_EQ(fake_->calls.back().code, "合同.pdf");
   EXPECT_EQ(fake_->calls.back().request, std::string("%PDF\0", 5));

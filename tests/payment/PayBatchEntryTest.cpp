@@ -72,6 +72,10 @@ class PayBatchEntryTest : public TemplateTest {
     client_->SetTable("SysProp::PubParam",
                       "[SYCYNO]\r\nCcyCcyNbr=10 ;CcyCcyNam=人民币\r\nCcyCcyNbr=32 ;CcyCcyNam=美元\r\n");
     client_->SetValue("LoginInfo.AccDate", "20090305");
+    // Each entry window's start-up look-ups (usage texts, control settings,
+    // bank channels) and its payer account look-up are not what these tests
+    // follow.
+    AllowUnscripted({"SYTXTLST", "APGETCTL", "ACBNKCFG", "ACBNKQYR"});
     headless_->SetModalHandler([this](TWindowModel& window) -> int {
       modalClasses_.push_back(S(window.ClassName()));
       auto handler = modalHandlers_.find(S(window.ClassName()));

@@ -195,6 +195,10 @@ TEST_F(QryRevThreadTest, FewerThanFourCharactersStartNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.account) + "|" + c.name);
     fake_->calls.clear();
+    if (c.starts) {
+      AnswerInit();
+      for (const char* code : {"ACAMDQRY", "ACQRYACT", "CIOTHLS1"}) AnswerOk(code);
+    }
     TPayeeLookup lookup;
     EXPECT_EQ(lookup.Start(&window_, "202", c.account, c.name), c.starts);
     Settle();
@@ -264,6 +268,9 @@ TEST_F(QryRevThreadTest, AWindowClosedWhileItsWorkerRunsIsNeverTouched) {
   Settle();
   EXPECT_EQ(seen->Accounts(), std::vector<std::string>{"INN:90110001"});
   EXPECT_TRUE(seen->Finished.empty());
+  // Nobody is left to show them: the worker asks for no more accounts.
+  EXPECT_EQ(fake_->answers.size(), 2u);
+  fake_->answers.clear();
   EXPECT_EQ(GlobalAtomCount(), atomsBefore_);  // the lines nobody took were freed by the worker
   EXPECT_FALSE(headless_->PostMessage(target, WM_PAYEE_SEARCH_FINISHED, 0, 0));
   EXPECT_EQ(headless_->SendMessage(target, WM_PAYEE_MATCH, 0, 0), 0);

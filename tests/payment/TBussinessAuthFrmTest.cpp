@@ -257,6 +257,7 @@ TEST_F(BussinessAuthFrmTest, ARejectionMakesNoDuplicateCheck) {
     r.SetRecord("APOPTCHKZ", Record({{"BUSNBR", "260305000002"}, {"ERRCOD", "0000000"}, {"OPTSTU", "RF"}}), 0);
     return r;
   }()));
+  AnswerOk("APAUTQRY");  // the list asked again after the decision
   window.btnRefuse.Click();
   EXPECT_EQ(Exchanges("APCKRPA1"), 0u);
   ASSERT_EQ(Exchanges("APOPTCHK"), 1u);

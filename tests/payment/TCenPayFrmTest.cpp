@@ -106,6 +106,9 @@ class CenPayFrmTest : public TemplateTest {
                  Group("APOPRTY4", {{"401", "集中支付"}}) + Group("APDTETP2", {{"1", "申请日期"}}) +
                  Group("APTRAST1", {{"0", "普通"}}) + Group("APBILPRT", {{"QKSQDPRT", "Y"}}));
     client_->SetValue("LoginInfo.AccDate", "20090305");
+    // The usage texts and a selected application's flow are look-ups these
+    // tests do not follow.
+    AllowUnscripted({"SYTXTLST", "APGETFLW"});
   }
 
   template <typename W>
@@ -232,6 +235,7 @@ TEST_F(CenPayFrmTest, AcceptanceSendsNothingWithoutAChoiceOrAReason) {
   window.edCLTACC.SetText("755912345610101");
   window.cbxOPRMOD.SelectKey("3");
   Answer(Reply("0000000", Saved("0000000", "B1")));
+  AnswerOk("APNETQRY");  // the list asked again after the decision
   window.btnDealClick();
   QLIniPlus pass = LastSent("APNETCFM");
   ASSERT_EQ(pass.GetRecordCount("APPAYSAVX"), 1);

@@ -48,6 +48,9 @@ class PaymentFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    // The payment window's start-up look-ups (usage texts, control
+    // settings, bank channels) are not what these tests follow.
+    AllowUnscripted({"SYTXTLST", "APGETCTL", "ACBNKCFG"});
     params_ = (Group("APPAYMOD", {{"202", "对外支付"}, {"204", "集团内部调拨"}, {"206", "银行汇票"}}) +
                  Group("APPAYTY2", {{"1", "转账"}, {"2", "电汇"}}) +
                  Group("APBNKTYP", {{"QOR", "启明银行"}, {"ICB", "中国工商银行"}, {"PDB", "浦发银行"},
@@ -472,6 +475,7 @@ TEST_F(PaymentFrmTest, UsageCodeFollowsThePayType) {
   }
   TPaymentFrm window;
   Open(window);
+  AllowUnscripted({"ACBNKQYR"});  // the payer's account look-up is not what this test follows
   ChoosePayer(window);
   window.cbxPayMod.SelectKey("204");
   EnterPayment(window);

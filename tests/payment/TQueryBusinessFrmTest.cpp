@@ -72,6 +72,9 @@ class QueryBusinessFrmTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
+    // The payment window's start-up look-ups (usage texts, control
+    // settings, bank channels) are not what these tests follow.
+    AllowUnscripted({"SYTXTLST", "APGETCTL", "ACBNKCFG"});
     SetParams("N");
     client_->SetValue("LoginInfo.AccDate", "20260305");
     client_->SetTable("SysProp::PubParam", "[SYCYNO]\r\nCcyCcyNbr=10 ;CcyCcyNam=人民币\r\n");
@@ -219,6 +222,7 @@ TEST_F(QueryBusinessFrmTest, AnEndDateBeforeTheStartSendsNothing) {
     focused = search.ActiveControl() == &search.dtBEGDAT;
     return IDCANCEL;  // the operator gives up
   };
+  AllowUnscripted({"APUSRQRY"});  // the search window's start-up look-up of the operators
   window.btnAdvancedSearch.Click();
   EXPECT_TRUE(focused);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"APPUB03", "APPUB03"}));
