@@ -214,9 +214,17 @@ CREATE INDEX voucher_stock_account ON voucher_stock(bacnbr, trstyp);
 )sql";
 }
 
+// A voucher number serves one business: the print transaction checks it
+// before it records a print, and the database holds it too, so that two
+// instances recording at once cannot both give one number away.
+std::string VoucherNumberOnceSql() {
+  return "CREATE UNIQUE INDEX voucher_print_number ON voucher_print(cadtyp, paynbr) WHERE paynbr <> '';\n";
+}
+
 // Migrations after the ACCESS count (which is migration 5).
 const std::vector<std::string>& LaterMigrations() {
-  static const std::vector<std::string> later = {QueryColumnsSql(), ResendColumnsSql(), VoucherPrintSql()};
+  static const std::vector<std::string> later = {QueryColumnsSql(), ResendColumnsSql(), VoucherPrintSql(),
+                                                 VoucherNumberOnceSql()};
   return later;
 }
 

@@ -107,6 +107,16 @@ TEST_F(PrintTxTest, AVoucherNumberServesOnePaymentOnly) {
   EXPECT_EQ(State(second), "APPROVED");
   EXPECT_EQ(Listed("PP"), Numbers{second});
   EXPECT_EQ(Errcod(Print(second, "6012'0002")), "SVREQ06");  // not a voucher number
+
+  // The database refuses it too, whatever checked it before.
+  auto tx = store_->Begin(true);
+  kvt::Row copy;
+  copy["BUSNBR"] = second;
+  copy["CLTNBR"] = "K100";
+  copy["PRTSTU"] = "PR";
+  copy["PAYNBR"] = "60120001";
+  copy["CADTYP"] = "HXBTT01";
+  EXPECT_ANY_THROW(tx->Insert(kvt::Table::VoucherPrint, copy));
 }
 
 TEST_F(PrintTxTest, CancellingThePrintTakesAWaitingPaymentOffTheListButNotAPrintedOne) {
