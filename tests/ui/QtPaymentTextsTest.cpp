@@ -3,13 +3,7 @@
 // its title.
 #include <QHeaderView>
 #include <QTableView>
-#include <QTest>
-#include <functional>
-#include <memory>
-#include <string>
 
-#include "controls/ListView.h"
-#include "core/SystemCodePage.h"
 #include "business/TCapitalSelFrm.h"
 #include "business/TQryCptPlnFrm.h"
 #include "payment/TCenPayAutFrm.h"
@@ -19,59 +13,13 @@
 #include "payment/TReSendBusinessAuthFrm.h"
 #include "payment/TReSendBusinessOprFrm.h"
 #include "payment/TShowPayInfoFrm.h"
-#include "tests/ui/DemoServerFixture.h"
+#include "tests/ui/EnglishTextsFixture.h"
 #include "ui/qt/QtFormView.h"
 
-namespace {
-
-bool Ascii(const QLString& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-class QtPaymentTextsTest : public DemoServerTest {
- protected:
-  void SetUp() override {
-    DemoServerTest::SetUp();
-    setenv("KV_CHARSET", "437", 1);
-    SetSystemCodePage(437);
-  }
-  void TearDown() override {
-    setenv("KV_CHARSET", "936", 1);
-    SetSystemCodePage(936);
-    DemoServerTest::TearDown();
-  }
-
-  // Every text the window declares that is still not English, as
-  // "control.property".
-  static std::vector<std::string> ChineseTexts(TBaseTemplateFrm& window) {
-    std::vector<std::string> found;
-    auto check = [&](const QLString& control, const char* property, const QLString& text) {
-      if (!Ascii(text)) found.push_back(std::string(control) + "." + property);
-    };
-    auto visit = [&](TQLControl& c) {
-      check(c.Name(), "Caption", c.Caption());
-      check(c.Name(), "Hint", c.Hint());
-      if (auto* list = dynamic_cast<TQLListView*>(&c)) {
-        check(c.Name(), "Title", list->Title);
-        for (size_t i = 0; i < list->Columns().size(); ++i)
-          check(c.Name(), ("Columns[" + std::to_string(i) + "]").c_str(), list->Columns()[i].Caption);
-      }
-    };
-    visit(window.Root());
-    window.Root().ForEachDescendant(visit);
-    return found;
-  }
-};
-
-}  // namespace
+using QtPaymentTextsTest = EnglishTextsTest;
 
 TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
-  struct Case {
-    const char* name;
-    std::function<std::unique_ptr<TTemplateFrm>()> make;
-  } cases[] = {
+  ExpectEnglish({
       {"single payment", [] { return std::make_unique<TPaymentFrm>(); }},
       {"batch payment", [] { return std::make_unique<TPayBatchFrm>(); }},
       {"centralised payment", [] { return std::make_unique<TCenPayOprFrm>(); }},
@@ -91,16 +39,7 @@ TEST_F(QtPaymentTextsTest, AnEnglishOperatorReadsBothPaymentWindowsInEnglish) {
                             {"TRSUSE", "invoice 7"}};
          return std::make_unique<TShowPayInfoFrm>("202", payment);
        }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::unique_ptr<TTemplateFrm> window = c.make();
-    window->Show();
-    // What the business initialisation sets counts too.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Initialized(); }, 10000));
-    EXPECT_EQ(ChineseTexts(*window), std::vector<std::string>());
-    window->Close();
-  }
+  });
 }
 
 TEST_F(QtPaymentTextsTest, AColumnIsNeverNarrowerThanItsTitle) {
