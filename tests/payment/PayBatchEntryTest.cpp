@@ -18,15 +18,10 @@ namespace {
 
 std::string S(const QLString& text) { return std::string(text); }
 
-
 using kvtest::Record;
 constexpr auto Group = kvtest::SysParamGroup;
 
-QLIniPlus Section(const char* section, const QLProperty& record) {
-  QLIniPlus packet;
-  packet.SetRecord(section, record, 0);
-  return packet;
-}
+using kvtest::Section;
 
 QLIniPlus Rows(const char* section, const std::vector<QLProperty>& rows) {
   QLIniPlus packet;

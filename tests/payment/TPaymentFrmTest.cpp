@@ -23,12 +23,7 @@ namespace {
 
 std::string S(const QLString& text) { return std::string(text); }
 
-
-QLIniPlus Section(const char* section, const QLProperty& record) {
-  QLIniPlus packet;
-  packet.SetRecord(section, record, 0);
-  return packet;
-}
+using kvtest::Section;
 
 using kvtest::Record;
 constexpr auto Group = kvtest::SysParamGroup;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/TextFormat.h"
+#include "core/QLIniPlus.h"
 #include "core/QLProperty.h"
 #include "core/QLString.h"
 #include "core/TException.h"
@@ -44,6 +45,13 @@ inline QLProperty Record(const TKeyValues& values) {
   QLProperty record;
   for (const auto& [key, value] : values) record[key] = value;
   return record;
+}
+
+// A packet of one section holding `record` as its first record.
+inline QLIniPlus Section(const char* section, const QLProperty& record) {
+  QLIniPlus packet;
+  packet.SetRecord(section, record, 0);
+  return packet;
 }
 
 // A system-parameter group in the line form of the host's shared table:
