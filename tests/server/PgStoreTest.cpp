@@ -25,6 +25,22 @@ std::string NewDatabase() {
   return Postgres().NewDatabase("kv" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
 }
 
+// A fresh database holding the demo data; empty, and the test failed, when
+// it cannot be made.
+std::string SeededDatabase() {
+  const std::string uri = NewDatabase();
+  if (uri.empty()) {
+    ADD_FAILURE() << Postgres().Problem();
+    return uri;
+  }
+  kvt::PgStore seed(uri, 1);
+  if (!kvt::LoadSeed(seed, DemoDir(), kvt::PasswordCost::Minimal)) {
+    ADD_FAILURE() << "the demo data did not load into " << uri;
+    return std::string();
+  }
+  return uri;
+}
+
 // Skipped only where PostgreSQL is not installed; a server that is there
 // but does not start is a failure.
 #define KV_REQUIRE_POSTGRES()                                                                         \
@@ -128,12 +144,8 @@ TEST(PgStore, SchemaOperationsAndTheServerWorkOnPostgresql) {
 // decision per business, a logoff on one holding on the other.
 TEST(PgStore, TwoInstancesOnOneDatabaseShareEverythingThatMustBeShared) {
   KV_REQUIRE_POSTGRES();
-  const std::string uri = NewDatabase();
-  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
-  {
-    kvt::PgStore seed(uri, 1);
-    ASSERT_TRUE(kvt::LoadSeed(seed, DemoDir(), kvt::PasswordCost::Minimal));
-  }
+  const std::string uri = SeededDatabase();
+  ASSERT_FALSE(uri.empty());
   Instance a(uri), b(uri);
   const int ports[2] = {a.server.Port(), b.server.Port()};
   const std::string token = TreasuryClientForTest(ports[0]).Login("K100001");
@@ -211,12 +223,8 @@ TEST(PgStore, TwoInstancesOnOneDatabaseShareEverythingThatMustBeShared) {
 // a cancel on one racing an approval on the other has one outcome.
 TEST(PgStore, BusinessQueryAndCancelOnTwoInstances) {
   KV_REQUIRE_POSTGRES();
-  const std::string uri = NewDatabase();
-  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
-  {
-    kvt::PgStore seed(uri, 1);
-    ASSERT_TRUE(kvt::LoadSeed(seed, DemoDir(), kvt::PasswordCost::Minimal));
-  }
+  const std::string uri = SeededDatabase();
+  ASSERT_FALSE(uri.empty());
   Instance a(uri, 3), b(uri, 3);
   TreasuryClientForTest ca(a.server.Port()), cb(b.server.Port());
   const std::string maker = ca.Login("K100001"), approver = cb.Login("K100002"), member = ca.Login("K101001");
@@ -289,12 +297,8 @@ TEST(PgStore, BusinessQueryAndCancelOnTwoInstances) {
 // instance racing a refusal on the other has one outcome.
 TEST(PgStore, CentralApplicationsAreDecidedOnceAcrossInstances) {
   KV_REQUIRE_POSTGRES();
-  const std::string uri = NewDatabase();
-  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
-  {
-    kvt::PgStore store(uri, 2);
-    ASSERT_TRUE(kvt::LoadSeed(store, DemoDir(), kvt::PasswordCost::Minimal));
-  }
+  const std::string uri = SeededDatabase();
+  ASSERT_FALSE(uri.empty());
   Instance a(uri), b(uri);
   const int ports[2] = {a.server.Port(), b.server.Port()};
   const std::string token = TreasuryClientForTest(ports[0]).Login("K100001");
@@ -334,12 +338,8 @@ TEST(PgStore, CentralApplicationsAreDecidedOnceAcrossInstances) {
 // decision, one second sending, settled by the demo bank.
 TEST(PgStore, AResendDecidedOnTwoInstancesAtOnceIsSentOnce) {
   KV_REQUIRE_POSTGRES();
-  const std::string uri = NewDatabase();
-  ASSERT_FALSE(uri.empty()) << Postgres().Problem();
-  {
-    kvt::PgStore seed(uri, 1);
-    ASSERT_TRUE(kvt::LoadSeed(seed, DemoDir(), kvt::PasswordCost::Minimal));
-  }
+  const std::string uri = SeededDatabase();
+  ASSERT_FALSE(uri.empty());
   Instance a(uri), b(uri);
   TreasuryClientForTest ca(a.server.Port()), cb(b.server.Port());
   const std::string maker = ca.Login("K100001"), first = ca.Login("K100002"), second = cb.Login("K100003");
