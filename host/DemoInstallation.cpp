@@ -69,9 +69,15 @@ TDemoInstallation PrepareDemoInstallation(const TDemoInstallationOptions& option
   std::filesystem::create_directories(installation.Root, error);
   const std::filesystem::path script = options.SourceDir / "scripts" / "install-demo";
   const std::filesystem::path log = installation.Root / "install-demo.log";
-  int status = Run({"/usr/bin/env", "bash", script.string(), "--root", installation.Root.string(), "--app", options.AppName,
-                    "--build", options.BuildDir.string(), "--server", options.ServerUrl},
-                   log);
+  std::vector<std::string> args{"/usr/bin/env", "bash", script.string(), "--root", installation.Root.string(),
+                                "--app", options.AppName, "--server", options.ServerUrl};
+  if (!options.BuildDir.empty()) {
+    args.insert(args.end(), {"--build", options.BuildDir.string()});
+  } else {
+    args.insert(args.end(), {"--kvtool", (options.BinDir / "kvtool").string(), "--lib", options.LibDir.string(),
+                             "--templates", options.TemplateDir.string()});
+  }
+  int status = Run(args, log);
   if (status != 0)
     throw std::runtime_error("the demo installation in " + installation.Root.string() + " failed (" +
                              script.string() + "):\n" + ReadFile(log));

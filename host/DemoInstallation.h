@@ -18,7 +18,12 @@ struct TDemoInstallation {
 struct TDemoInstallationOptions {
   std::filesystem::path Root;       // laid out when it holds no installation yet, else reused
   std::filesystem::path SourceDir;  // holds scripts/install-demo and data/
-  std::filesystem::path BuildDir;   // holds bin/kvtool and lib/
+  // A build tree (bin/kvtool, lib/, data/templates/); when empty, the
+  // three folders below, as an installation has them.
+  std::filesystem::path BuildDir;
+  std::filesystem::path BinDir;       // kvtool
+  std::filesystem::path LibDir;       // the service libraries
+  std::filesystem::path TemplateDir;  // the batch file templates
   std::string AppName = "Counter";
   std::string ServerUrl;
 };

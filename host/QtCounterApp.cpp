@@ -26,6 +26,7 @@
 #include "core/SystemCodePage.h"
 #include "core/TException.h"
 #include "host/ControlTree.h"
+#include "host/CounterCommandLine.h"
 #include "host/CounterSession.h"
 #include "host/DemoBusiness.h"
 #include "host/DemoInstallation.h"
@@ -71,43 +72,19 @@ std::string Usage() {
 }
 
 TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
+  const TCounterCommandLine line = ParseCounterCommandLine(args);
   TQtCounterOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size() || args[i + 1].empty()) throw std::invalid_argument(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--server") {
-      options.ServerUrl = value();
-    } else if (a == "--install") {
-      options.InstallDir = value();
-    } else if (a == "--page-size") {
-      std::string n = value();
-      if (n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1)
-        throw std::invalid_argument("--page-size takes a number of records from 1, not \"" + n + "\"");
-      options.PageSize = std::stoi(n);
-    } else if (a == "--language") {
-      options.Language = value();
-      if (!IsOperatorLanguage(options.Language))
-        throw std::invalid_argument("--language is zh_CN, zh_TW or en, not \"" + options.Language + "\"");
-    } else if (a == "--screenshot") {
-      std::string target = value();
-      options.Shots.emplace_back(target, value());
-    } else if (a == "--set") {
-      std::string control = value();
-      options.Sets.emplace_back(control, value());
-    } else if (a == "--user") {
-      options.User = value();
-      options.UserGiven = true;
-    } else if (a == "--password-file") {
-      options.PasswordFile = value();
-    } else {
-      throw std::invalid_argument("unknown option " + a);
-    }
+  options.ServerUrl = line.ServerUrl;
+  options.InstallDir = line.InstallDir;
+  options.PageSize = line.PageSize;
+  options.Language = line.Language;
+  options.Shots = line.Shots;
+  options.Sets = line.Sets;
+  if (!line.User.empty()) {
+    options.User = line.User;
+    options.UserGiven = true;
   }
-  if (!options.ServerUrl.empty() && options.PageSize > 0)
-    throw std::invalid_argument("--page-size applies to the embedded demo server only, not to --server");
+  options.PasswordFile = line.PasswordFile;
   return options;
 }
 
@@ -170,7 +147,9 @@ class TCounterApp {
     TDemoInstallationOptions install;
     install.Root = options_.InstallDir.empty() ? work_.Path() / "install" : std::filesystem::path(options_.InstallDir);
     install.SourceDir = paths.SourceDir;
-    install.BuildDir = paths.BuildDir;
+    install.BinDir = paths.BinDir;
+    install.LibDir = paths.LibDir;
+    install.TemplateDir = paths.TemplateDir;
     install.ServerUrl = url;
     const TDemoInstallation installation = PrepareDemoInstallation(install);
 

@@ -11,6 +11,7 @@
 #include "host/OperatorLanguage.h"
 #include "core/TException.h"
 #include "host/CounterSession.h"
+#include "host/CounterCommandLine.h"
 #include "host/DemoInstallation.h"
 #include "host/DemoServer.h"
 #include "host/EventPrinter.h"
@@ -77,37 +78,16 @@ std::string ScriptedCounterUsage() {
 }
 
 TScriptedCounterOptions ParseScriptedCounterArguments(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"--headless"};
+  all.insert(all.end(), args.begin(), args.end());
+  const TCounterCommandLine line = ParseCounterCommandLine(all);
   TScriptedCounterOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size() || args[i + 1].empty()) throw std::invalid_argument(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--script") {
-      options.ScriptPath = value();
-    } else if (a == "--server") {
-      options.ServerUrl = value();
-    } else if (a == "--install") {
-      options.InstallDir = value();
-    } else if (a == "--password-file") {
-      options.PasswordFile = value();
-    } else if (a == "--language") {
-      options.Language = value();
-      if (!IsOperatorLanguage(options.Language))
-        throw std::invalid_argument("--language is zh_CN, zh_TW or en, not \"" + options.Language + "\"");
-    } else if (a == "--page-size") {
-      std::string n = value();
-      if (n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1)
-        throw std::invalid_argument("--page-size takes a number of records from 1, not \"" + n + "\"");
-      options.PageSize = std::stoi(n);
-    } else {
-      throw std::invalid_argument("unknown option " + a);
-    }
-  }
-  if (options.ScriptPath.empty()) throw std::invalid_argument("--script FILE is required");
-  if (!options.ServerUrl.empty() && options.PageSize > 0)
-    throw std::invalid_argument("--page-size applies to the embedded demo server only, not to --server");
+  options.ScriptPath = line.ScriptPath;
+  options.ServerUrl = line.ServerUrl;
+  options.InstallDir = line.InstallDir;
+  options.PageSize = line.PageSize;
+  options.PasswordFile = line.PasswordFile;
+  options.Language = line.Language;
   return options;
 }
 
@@ -138,7 +118,9 @@ int RunScriptedCounter(const TScriptedCounterOptions& options, std::ostream& out
     TDemoInstallationOptions installOptions;
     installOptions.Root = options.InstallDir.empty() ? work.Path() / "install" : std::filesystem::path(options.InstallDir);
     installOptions.SourceDir = paths.SourceDir;
-    installOptions.BuildDir = paths.BuildDir;
+    installOptions.BinDir = paths.BinDir;
+    installOptions.LibDir = paths.LibDir;
+    installOptions.TemplateDir = paths.TemplateDir;
     installOptions.ServerUrl = url;
     const TDemoInstallation installation = PrepareDemoInstallation(installOptions);
 

@@ -1,6 +1,7 @@
 // kvcounter: the reference host of libKVPayment.so. With --headless
 // --script FILE it runs the scripted driver (README, "Scripted driver");
-// any other command line starts the counter with its window.
+// any other command line starts the counter with its window. --help and
+// --version answer before either starts.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/CounterCommandLine.h"
 #include "host/QtCounter.h"
 #include "host/ScriptedCounter.h"
 
@@ -15,6 +17,19 @@ namespace {
 
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    const TCounterCommandLine line = ParseCounterCommandLine(args);
+    if (line.Help) {
+      std::cout << CounterHelp();
+      return 0;
+    }
+    if (line.Version) {
+      std::cout << CounterVersion() << "\n";
+      return 0;
+    }
+  } catch (const std::invalid_argument&) {
+    // Reported below with the usage of the way of running it asks for.
+  }
   bool headless = false;
   std::vector<std::string> rest;
   for (const std::string& arg : args) {

@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     std::fputs(ServerUsage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("%s\n", ServerVersion().c_str());
+    return 0;
+  }
 
   // A client that goes away while it is answered must not end the server.
   std::signal(SIGPIPE, SIG_IGN);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "KVInstallInfo.h"
 #include "contracts/QLComContract.h"
 #include "core/CodePage.h"
 #include "core/QLIniPlus.h"
@@ -21,12 +22,17 @@ namespace {
 
 const char* kUsage = "send [--server URL] [--user USER] [--gbk] [--library PATH] TRANSACTION [FILE]";
 
+// The library beside the program: <prefix>/lib/kvpayment of an
+// installation, else <build>/lib of the build tree.
 std::string DefaultLibrary() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   if (n <= 0) return "libQLCom.so";
   std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/')) + "/../lib/libQLCom.so";
+  const std::string bin = path.substr(0, path.rfind('/'));
+  const std::string installed = bin + "/" KV_BIN_TO_LIBDIR "/libQLCom.so";
+  if (access(installed.c_str(), F_OK) == 0) return installed;
+  return bin + "/../lib/libQLCom.so";
 }
 
 class CommLibrary {
