@@ -47,9 +47,11 @@ install(CODE "
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/kvtreasury.conf
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kvpayment-server/examples COMPONENT ${KV_SERVER})
 
-# Man pages made from each program's --help and --version (help2man).
+# Man pages made from each program's --help and --version (help2man). Not
+# in the sanitizer build: its programs are for the tests, and a leak report
+# at exit would fail help2man.
 find_program(KV_HELP2MAN help2man)
-if(KV_HELP2MAN)
+if(KV_HELP2MAN AND NOT KV_SANITIZE)
   set(KV_MAN_PAGES)
   foreach(entry "kvcounter|counter|the treasury counter with the KVPayment module"
                 "kvtool|counter|command line of KVPayment for support staff and scripts"
@@ -69,7 +71,7 @@ if(KV_HELP2MAN)
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
   endforeach()
   add_custom_target(kv_man_pages ALL DEPENDS ${KV_MAN_PAGES})
-else()
+elseif(NOT KV_HELP2MAN)
   message(WARNING "help2man not found (scripts/setup installs it): no man pages")
 endif()
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KVInstallInfo.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KvToolRun.h"
 #include "tests/support/TempDir.h"
@@ -67,11 +68,19 @@ TEST_F(InstallTest, TheLayoutHoldsNoPathOfTheBuildOrSourceTree) {
   for (const char* file : {"bin/kvcounter", "bin/kvtreasury", "bin/kvtool", "lib/kvpayment/libKVPayment.so",
                            "lib/kvpayment/libQLSysCmd.so", "lib/kvpayment/libQLCom.so", "lib/kvpayment/libldb.so",
                            "share/kvpayment/scripts/install-demo", "share/kvpayment/data/demo/operators.csv",
-                           "share/kvpayment/templates/PayBatch_PAYLIST.xls", "share/man/man1/kvcounter.1",
-                           "share/man/man1/kvtreasury.1", "share/man/man1/kvtool.1",
-                           "share/applications/kvcounter.desktop", "lib/systemd/system/kvtreasury.service",
+                           "share/kvpayment/templates/PayBatch_PAYLIST.xls", "share/applications/kvcounter.desktop",
+                           "lib/systemd/system/kvtreasury.service",
                            "share/doc/kvpayment-server/examples/kvtreasury.conf"})
     EXPECT_TRUE(fs::exists(fs::path(prefix_) / file)) << file;
+#ifdef KV_MAN_PAGES
+  // help2man's pages: the program's name and version, its options (roff
+  // escapes the dashes).
+  for (const char* program : {"kvcounter", "kvtreasury", "kvtool"}) {
+    const std::string page = kvtest::ReadWholeFile(prefix_ + "/share/man/man1/" + program + ".1");
+    EXPECT_NE(page.find("\"" + std::string(program) + " " KV_VERSION "\""), std::string::npos) << page;
+    EXPECT_NE(page.find("\\fB\\-\\-version\\fR"), std::string::npos) << page;
+  }
+#endif
 
   // Every installed file, byte for byte (what `strings` would show): no
   // path of the build or the source tree, no link into them.
