@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -450,16 +451,29 @@ class TCounterApp {
   }
 
   // --set LIST.sort [-]KEY sorts a list by the column of that key (a minus:
-  // descending); --set LIST.filter TEXT types TEXT into its filter box. The
-  // first row shown is selected again, as in every picture.
+  // descending); --set LIST.filter TEXT types TEXT into its filter box (the
+  // first row shown is selected again, as in every picture); --set LIST.key
+  // F5 (or Ctrl+F) presses that key in the list.
   static void ArrangeList(TQtFormView& view, const std::string& name, const std::string& text) {
     const std::string listName = name.substr(0, name.find('.'));
     const std::string what = name.substr(name.find('.') + 1);
     TQtListWidget* list = nullptr;
     for (QWidget* widget : view.findChildren<QWidget*>(QString::fromStdString(listName)))
       if (list == nullptr) list = dynamic_cast<TQtListWidget*>(widget);
-    if (list == nullptr || (what != "sort" && what != "filter")) {
-      std::cerr << "kvcounter: --set: the window has no list " << listName << " (LIST.sort or LIST.filter)\n";
+    if (list == nullptr || (what != "sort" && what != "filter" && what != "key")) {
+      std::cerr << "kvcounter: --set: the window has no list " << listName << " (LIST.sort, LIST.filter or LIST.key)\n";
+      return;
+    }
+    if (what == "key") {
+      // F5 or Ctrl+F on the selected row, as the operator presses it.
+      const bool ctrl = text == "Ctrl+F";
+      if (!ctrl && text != "F5") {
+        std::cerr << "kvcounter: --set: " << name << " takes F5 or Ctrl+F\n";
+        return;
+      }
+      list->Table()->setFocus();
+      QKeyEvent press(QEvent::KeyPress, ctrl ? Qt::Key_F : Qt::Key_F5, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+      QApplication::sendEvent(list->Table(), &press);
       return;
     }
     if (what == "filter") {

@@ -100,6 +100,24 @@ TEST(CounterScreenshot, WindowsOfEarlierBusinessShowTheirRows) {
   }
 }
 
+// On a 1024x700 screen the picture is the whole counter, fitted to it; the
+// list of the demo's two payments awaiting their voucher is sorted by
+// amount and filtered to one.
+TEST(CounterScreenshot, OnASmallScreenTheCounterFitsAndItsListSortsAndFilters) {
+  const kvtest::TTempDir dir("kv-counter-shot-small");
+  const std::string file = dir / "print.png";
+  TRun run = Counter("--screen-size 1024x700 --screenshot 4 " + file +
+                     " --set lvResult.sort -TRSAMT --set lvResult.filter 华南");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("4 rendered into " + file + " (1024x700, 1 rows)"), std::string::npos) << run.out;
+  QImage picture(QString::fromStdString(file));
+  EXPECT_EQ(picture.size(), QSize(1024, 700));
+
+  run = Counter("--screen-size 1024 --screenshot 4 " + file);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("--screen-size takes WIDTHxHEIGHT"), std::string::npos) << run.out;
+}
+
 TEST(CounterScreenshot, AWrongCommandLineIsRefused) {
   TRun run = Counter("--screenshot TSearchOutAccFrm");
   EXPECT_EQ(run.status, 2);

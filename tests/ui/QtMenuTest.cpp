@@ -9,9 +9,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <deque>
+#include <filesystem>
 #include <string>
 
 #include "business/ModuleLog.h"
@@ -22,7 +24,9 @@
 #include "controls/QLEdit.h"
 #include "platform/Library.h"
 #include "session/HostWindow.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
+#include "ui/qt/QtCounterSettings.h"
 #include "ui/qt/QtCounterWindow.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtHostEvent.h"
@@ -371,4 +375,29 @@ TEST_F(QtCounterWindowTest, AWindowLargerThanTheScreenScrollsInsideItsTab) {
     window.Close();
     QApplication::processEvents();
   }
+}
+
+// The counter keeps its place, the last server and the last language in the
+// operator's settings (here the test's own folder), never in the build tree.
+TEST_F(QtCounterWindowTest, ThePlaceServerAndLanguageAreKeptInTheOperatorsSettings) {
+  const kvtest::TTempDir home("kv-counter-settings");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(home.Path()));
+  EXPECT_TRUE(CounterSettings::LastServer().isEmpty());
+  CounterSettings::RememberServer(QStringLiteral("https://treasury.example:8443"));
+  CounterSettings::RememberLanguage(QStringLiteral("zh_TW"));
+  EXPECT_EQ(CounterSettings::LastServer().toStdString(), "https://treasury.example:8443");
+  EXPECT_EQ(CounterSettings::LastLanguage().toStdString(), "zh_TW");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(home.Path()) / "kvpayment" / "kvcounter.ini"));
+
+  // Nothing kept: the default size, at most the screen's free area.
+  QWidget first;
+  CounterSettings::RestoreWindow(first, 1100, 760);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(first.geometry()));
+  EXPECT_EQ(first.width(), 1024);
+  // Kept: the window comes back where it was.
+  first.setGeometry(100, 80, 600, 400);
+  CounterSettings::RememberWindow(first);
+  QWidget next;
+  CounterSettings::RestoreWindow(next, 1100, 760);
+  EXPECT_EQ(next.geometry(), QRect(100, 80, 600, 400));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // Always the same file, whatever the application object is called.
-QSettings Settings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "KVPayment", "kvcounter"); }
+QSettings Settings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "kvpayment", "kvcounter"); }
 
 }  // namespace
 

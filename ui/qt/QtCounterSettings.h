@@ -5,8 +5,8 @@
 class QWidget;
 
 // What the counter keeps between runs for its operator, with QSettings in
-// the operator's configuration folder ($XDG_CONFIG_HOME/KVPayment/
-// kvcounter.conf, else ~/.config/...): the main window's size and
+// the operator's configuration folder ($XDG_CONFIG_HOME/kvpayment/
+// kvcounter.ini, else ~/.config/...): the main window's size and
 // position, the last server named with --server and the last language.
 // Nothing secret is kept here.
 namespace CounterSettings {
