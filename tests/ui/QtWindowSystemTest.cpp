@@ -241,3 +241,10 @@ TEST_F(QtWindowSystemTest, AnHtmlViewShowsItsPageInATextBrowser) {
   });
   EXPECT_EQ(page.ShowModal(), IDOK);
 }
+
+// Qt's own dialogs (the file dialog, a line edit's menu) speak the
+// operator's language: Qt's translations for code page 936.
+TEST_F(QtWindowSystemTest, QtsOwnDialogsSpeakTheOperatorsLanguage) {
+  ASSERT_TRUE(InstallQtTranslations()) << "qt6-translations-l10n is not installed";
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
