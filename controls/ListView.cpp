@@ -21,6 +21,20 @@ QLString FlatCell(const QLString& text) {
   return out;
 }
 
+// Record keys that mean the same in every window and every reply: what their
+// values are decides how a list sorts and shows them.
+TTextType RecordKeyType(const QLString& key) {
+  static const std::pair<const char*, TTextType> kKeys[] = {
+      {"TRSAMT", ttCurrency},  {"TRSAMTNM", ttCurrency}, {"WAGMNY", ttCurrency},  {"CDCAMT", ttCurrency},
+      {"CDCTAM", ttCurrency},  {"PLNAMTNM", ttCurrency}, {"OPRDAT", ttDate},      {"REQDAT", ttDate},
+      {"INTDAT", ttDate},      {"TRSDAT", ttDate},       {"CLTACC", ttAccountNo}, {"INNACC", ttAccountNo},
+      {"REVACC", ttAccountNo}, {"OTHACC", ttAccountNo},  {"BACNBR", ttAccountNo}, {"ACTNBR", ttAccountNo},
+  };
+  for (const auto& [name, type] : kKeys)
+    if (key == name) return type;
+  return ttAny;
+}
+
 }  // namespace
 
 TQLListView::TQLListView(QLString name) : TQLControl(TControlKind::ListView, std::move(name)) {}
@@ -44,6 +58,7 @@ void TQLListView::SetColumns(const QLString& keys, const QLStringVector& caption
       column.Key = key;
       size_t index = columns_.size();
       column.Caption = index < captions.size() ? captions[index] : key;
+      column.Type = TypeOfKey(key);
       columns_.push_back(column);
     }
     if (at == std::string::npos) break;
@@ -74,6 +89,33 @@ void TQLListView::SetColumnAlignment(int column, TAlignment alignment) {
   if (column < 0 || column >= ColumnCount()) return;
   columns_[static_cast<size_t>(column)].Alignment = alignment;
   Notify(TControlProperty::Columns, column);
+}
+
+TTextType TQLListView::TypeOfKey(const QLString& key) const {
+  for (const auto& [typed, type] : keyTypes_)
+    if (typed == key) return type;
+  return RecordKeyType(key);
+}
+
+void TQLListView::SetColumnType(const QLString& key, TTextType type) {
+  bool known = false;
+  for (auto& [typed, was] : keyTypes_)
+    if (typed == key) {
+      was = type;
+      known = true;
+    }
+  if (!known) keyTypes_.emplace_back(key, type);
+  const int column = ColumnIndex(key);
+  if (column < 0 || columns_[static_cast<size_t>(column)].Type == type) return;
+  columns_[static_cast<size_t>(column)].Type = type;
+  Notify(TControlProperty::Columns, column);
+}
+
+TTextType TQLListView::ColumnType(int column) const {
+  if (column < 0 || column >= ColumnCount()) return ttAny;
+  const TListColumn& c = columns_[static_cast<size_t>(column)];
+  if (c.Type == ttAny && !amountKey_.empty() && c.Key == amountKey_) return ttCurrency;
+  return c.Type;
 }
 
 QLString TQLListView::ColumnKeys() const {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "controls/Control.h"
 #include "controls/LanguageType.h"
+#include "controls/TextFormat.h"
 #include "core/QLPropertyVector.h"
 #include "core/QLStringVector.h"
 
@@ -15,6 +17,10 @@ struct TListColumn {
   int Width = 100;
   TAlignment Alignment = taLeftJustify;
   bool Visible = true;
+  // What the column's values are, so that a view sorts and shows them by
+  // value: ttCurrency (amounts as the module formats them), ttDate
+  // ("yyyymmdd" or "yyyy-mm-dd"), ttAccountNo; ttAny for plain text.
+  TTextType Type = ttAny;
 };
 
 // The rows of one currency in a list's summary.
@@ -73,6 +79,13 @@ class KV_EXPORT TQLListView : public TQLControl {
   void SetColumnCaption(int column, const QLString& caption);
   void SetColumnVisible(int column, bool visible);
   void SetColumnAlignment(int column, TAlignment alignment);
+  // The kind of value under `key`. It stays with the key when the columns
+  // are set anew (the operator's column choice). Without a setting a column
+  // takes the type the system's record keys have (TRSAMT an amount, OPRDAT
+  // a date, REVACC an account ...), and the summary's amount column is an
+  // amount.
+  void SetColumnType(const QLString& key, TTextType type);
+  TTextType ColumnType(int column) const;
   // The keys of the columns joined by "; " (the form SetColumns reads).
   QLString ColumnKeys() const;
 
@@ -173,8 +186,11 @@ class KV_EXPORT TQLListView : public TQLControl {
   std::vector<int> AllIndices() const;
   bool SaveThroughScreen(const std::vector<int>& rows);
 
+  TTextType TypeOfKey(const QLString& key) const;
+
   bool checkBoxes_ = false;
   std::vector<TListColumn> columns_;
+  std::vector<std::pair<QLString, TTextType>> keyTypes_;
   std::vector<TRow> rows_;
   int itemIndex_ = -1;
   QLString amountKey_;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "KVInstallInfo.h"
@@ -35,7 +36,20 @@ CLI::Validator Language() {
       "");
 }
 
-void Describe(CLI::App& app, TCounterCommandLine& o) {
+CLI::Validator ScreenSize() {
+  return CLI::Validator(
+      [](const std::string& size) {
+        int width = 0, height = 0;
+        char x = 0, rest = 0;
+        if (std::sscanf(size.c_str(), "%5d%c%5d%c", &width, &x, &height, &rest) != 3 || x != 'x' || width < 320 ||
+            height < 240)
+          return "--screen-size takes WIDTHxHEIGHT from 320x240, not \"" + size + "\"";
+        return std::string();
+      },
+      "");
+}
+
+void Describe(CLI::App& app, TCounterCommandLine& o, std::string& screenSize) {
   app.description(
       "kvcounter: the treasury counter with the KVPayment module. Without --server it starts its own demo "
       "treasury server (kvtreasury --seed demo) on a free loopback port, and it lays out a demo installation "
@@ -61,7 +75,9 @@ void Describe(CLI::App& app, TCounterCommandLine& o) {
   app.add_flag("--headless", o.Headless, "run the scripted driver, without a window (needs --script)");
   app.add_option("--script", o.ScriptPath, "with --headless: the script to run")->type_name("FILE")->check(
       NotEmpty("--script"));
-  app.add_option("--server", o.ServerUrl, "the treasury server (default: an embedded demo server)")
+  app.add_option("--server", o.ServerUrl,
+                 "the treasury server; \"demo\": an embedded demo server (the default, unless the counter's "
+                 "window remembers another from its last login)")
       ->type_name("URL")
       ->check(NotEmpty("--server"));
   app.add_option("--install", o.InstallDir, "lay out a demo installation there once and reuse it")
@@ -85,6 +101,9 @@ void Describe(CLI::App& app, TCounterCommandLine& o) {
   app.add_option("--user", o.User, "with --screenshot: the operator (default K100001)")
       ->type_name("USER")
       ->check(NotEmpty("--user"));
+  app.add_option("--screen-size", screenSize, "with --screenshot: take the pictures on a screen of that size")
+      ->type_name("WIDTHxHEIGHT")
+      ->check(ScreenSize());
   app.allow_extras();
 }
 
@@ -95,8 +114,9 @@ std::string OptionOf(const std::string& message) { return message.substr(0, mess
 
 TCounterCommandLine ParseCounterCommandLine(const std::vector<std::string>& args) {
   TCounterCommandLine o;
+  std::string screenSize;
   CLI::App app;
-  Describe(app, o);
+  Describe(app, o, screenSize);
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
     app.parse(reversed);
@@ -120,15 +140,24 @@ TCounterCommandLine ParseCounterCommandLine(const std::vector<std::string>& args
   } else if (!o.ScriptPath.empty()) {
     throw std::invalid_argument("--script runs with --headless");
   }
+  if (o.ServerUrl == "demo") {
+    o.ServerUrl.clear();
+    o.DemoServer = true;
+  }
   if (!o.ServerUrl.empty() && o.PageSize > 0)
     throw std::invalid_argument("--page-size applies to the embedded demo server only, not to --server");
+  if (!screenSize.empty()) {
+    if (o.Shots.empty()) throw std::invalid_argument("--screen-size applies to --screenshot only");
+    std::sscanf(screenSize.c_str(), "%5dx%5d", &o.ScreenWidth, &o.ScreenHeight);
+  }
   return o;
 }
 
 std::string CounterHelp() {
   TCounterCommandLine o;
+  std::string screenSize;
   CLI::App app("", "kvcounter");
-  Describe(app, o);
+  Describe(app, o, screenSize);
   return app.help();
 }
 

@@ -14,6 +14,7 @@ struct TCounterCommandLine {
   bool Headless = false;
   std::string ScriptPath;
   std::string ServerUrl;   // empty: an embedded demo server
+  bool DemoServer = false; // "--server demo": the embedded demo server, chosen
   std::string InstallDir;  // empty: a temporary demo installation
   int PageSize = 0;        // the embedded demo server's records per page; 0: its default
   std::string Language;    // zh_CN, zh_TW, en; empty: as the installation says
@@ -23,6 +24,9 @@ struct TCounterCommandLine {
   std::vector<std::pair<std::string, std::string>> Shots;
   std::vector<std::pair<std::string, std::string>> Sets;
   std::string User;
+  // --screen-size WxH: pictures taken on a screen of that size (0: none).
+  int ScreenWidth = 0;
+  int ScreenHeight = 0;
 };
 
 // The arguments after the program's name. std::invalid_argument with the

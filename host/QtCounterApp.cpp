@@ -9,9 +9,15 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -40,9 +46,12 @@
 #include "host/ServiceLibraries.h"
 #include "host/TempFolder.h"
 #include "session/WindowFactory.h"
+#include "ui/qt/QtCounterSettings.h"
 #include "ui/qt/QtCounterWindow.h"
 #include "ui/qt/QtFormView.h"
+#include "ui/qt/QtListWidget.h"
 #include "ui/qt/QtLoginDialog.h"
+#include "ui/qt/QtQuitSignals.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/QtWindowSystem.h"
 
@@ -50,6 +59,7 @@ namespace {
 
 struct TQtCounterOptions {
   std::string ServerUrl;      // empty: an embedded demo server
+  bool DemoServer = false;    // "--server demo": the embedded one, chosen now
   std::string InstallDir;     // empty: a temporary demo installation
   int PageSize = 0;
   std::string Language;       // zh_CN, zh_TW, en; empty: as the installation says
@@ -62,11 +72,16 @@ struct TQtCounterOptions {
   // before its picture, as the operator types and leaves the field.
   std::vector<std::pair<std::string, std::string>> Sets;
   std::string PasswordFile;
+  // --screen-size WxH: the pictures are taken on a screen of that size,
+  // the whole counter window fitted to it (0: each window on its own).
+  int ScreenWidth = 0;
+  int ScreenHeight = 0;
 };
 
 std::string Usage() {
-  return "usage: kvcounter [--server URL] [--install DIR] [--page-size N] [--language zh_CN|zh_TW|en]\n"
+  return "usage: kvcounter [--server URL|demo] [--install DIR] [--page-size N] [--language zh_CN|zh_TW|en]\n"
          "       kvcounter --screenshot N|CLASS FILE.png ... [--set CONTROL TEXT ...] [--user USER] [--password-file FILE]\n"
+         "                 [--screen-size WIDTHxHEIGHT]\n"
          "                 [options above]\n"
          "       kvcounter --headless --script FILE [--server URL] ...\n";
 }
@@ -75,6 +90,7 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
   const TCounterCommandLine line = ParseCounterCommandLine(args);
   TQtCounterOptions options;
   options.ServerUrl = line.ServerUrl;
+  options.DemoServer = line.DemoServer;
   options.InstallDir = line.InstallDir;
   options.PageSize = line.PageSize;
   options.Language = line.Language;
@@ -85,6 +101,8 @@ TQtCounterOptions ParseOptions(const std::vector<std::string>& args) {
     options.UserGiven = true;
   }
   options.PasswordFile = line.PasswordFile;
+  options.ScreenWidth = line.ScreenWidth;
+  options.ScreenHeight = line.ScreenHeight;
   return options;
 }
 
@@ -101,12 +119,15 @@ void ChooseChineseFont(QApplication& app) {
   std::cerr << "kvcounter: no Chinese font found (install fonts-wqy-microhei): captions will show as boxes\n";
 }
 
+// SIGTERM or SIGINT arrived (TQtQuitSignals): the counter winds up.
+std::atomic<bool> g_quitting{false};
+
 // Lets Qt run (timers, the window's initialisation, painting) until `done`
-// or `ms` have passed.
+// or `ms` have passed, or the counter is told to quit.
 bool RunUntil(const std::function<bool()>& done, int ms) {
   QDeadlineTimer deadline(ms);
   while (!done()) {
-    if (deadline.hasExpired()) return false;
+    if (deadline.hasExpired() || g_quitting) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
@@ -163,7 +184,12 @@ class TCounterApp {
     main_ = std::make_unique<TQtCounterWindow>(*windows_, module_->Menu(), [this](const QLString& command) {
       module_->CallFunc("COMMAND=" + command);
     });
-    main_->resize(1100, 760);
+    if (options_.Shots.empty())
+      CounterSettings::RestoreWindow(*main_, 1100, 760);
+    else if (options_.ScreenWidth > 0)
+      main_->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    else
+      main_->resize(1100, 760);
     TQtWindowSystem* system = windows_;
     TQtCounterWindow* mainWindow = main_.get();
     // The module's messages to the main window arrive through the system
@@ -203,7 +229,11 @@ class TCounterApp {
           }
         },
         QString::fromStdString(url_), main_.get());
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted || g_quitting) return false;
+    // The operator got in: the server and language he chose are kept.
+    if (!options_.ServerUrl.empty() || options_.DemoServer)
+      CounterSettings::RememberServer(QString::fromStdString(options_.ServerUrl));
+    if (!options_.Language.empty()) CounterSettings::RememberLanguage(QString::fromStdString(options_.Language));
     ShowSession();
     return true;
   }
@@ -249,6 +279,7 @@ class TCounterApp {
     int failed = 0;
     if (!PrepareDemoBusiness()) ++failed;
     for (const auto& [target, file] : options_.Shots) {
+      if (g_quitting) break;
       if (!LoginForShot(target) || !Screenshot(target, file)) ++failed;
     }
     Close();
@@ -357,7 +388,12 @@ class TCounterApp {
         if (table->model() != nullptr && table->model()->rowCount() > 0) table->selectRow(0);
       }
     }
-    for (const auto& [control, text] : options_.Sets) TypeInto(*window, control, text);
+    for (const auto& [control, text] : options_.Sets) {
+      if (control.find('.') != std::string::npos)
+        ArrangeList(*view, control, text);
+      else
+        TypeInto(*window, control, text);
+    }
     RunUntil([] { return false; }, 300);
     if (!view) {
       std::cerr << "kvcounter: " << targetName << " closed before its picture was taken\n";
@@ -366,6 +402,9 @@ class TCounterApp {
 
     QWidget* shot = view;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget())) shot = frame;
+    // On a screen of a given size the picture is the whole counter: the
+    // window as it stands in its tab, scrolling when it is larger.
+    if (options_.ScreenWidth > 0) shot = main_.get();
     // The rows the picture shows, so that a caller can tell a filled list
     // from an empty one without reading pixels.
     int rows = 0;
@@ -384,6 +423,47 @@ class TCounterApp {
     return saved;
   }
 
+  // --set LIST.sort [-]KEY sorts a list by the column of that key (a minus:
+  // descending); --set LIST.filter TEXT types TEXT into its filter box (the
+  // first row shown is selected again, as in every picture); --set LIST.key
+  // F5 (or Ctrl+F) presses that key in the list.
+  static void ArrangeList(TQtFormView& view, const std::string& name, const std::string& text) {
+    const std::string listName = name.substr(0, name.find('.'));
+    const std::string what = name.substr(name.find('.') + 1);
+    TQtListWidget* list = nullptr;
+    for (QWidget* widget : view.findChildren<QWidget*>(QString::fromStdString(listName)))
+      if (list == nullptr) list = dynamic_cast<TQtListWidget*>(widget);
+    if (list == nullptr || (what != "sort" && what != "filter" && what != "key")) {
+      std::cerr << "kvcounter: --set: the window has no list " << listName << " (LIST.sort, LIST.filter or LIST.key)\n";
+      return;
+    }
+    if (what == "key") {
+      // F5 or Ctrl+F on the selected row, as the operator presses it.
+      const bool ctrl = text == "Ctrl+F";
+      if (!ctrl && text != "F5") {
+        std::cerr << "kvcounter: --set: " << name << " takes F5 or Ctrl+F\n";
+        return;
+      }
+      list->Table()->setFocus();
+      QKeyEvent press(QEvent::KeyPress, ctrl ? Qt::Key_F : Qt::Key_F5, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+      QApplication::sendEvent(list->Table(), &press);
+      return;
+    }
+    if (what == "filter") {
+      list->FilterBox()->setText(QString::fromStdString(text));
+    } else {
+      const bool descending = !text.empty() && text[0] == '-';
+      const QString key = QString::fromStdString(descending ? text.substr(1) : text);
+      const int column = list->ColumnOfKey(key);
+      if (column < 0) {
+        std::cerr << "kvcounter: --set: " << listName << " has no column " << key.toStdString() << "\n";
+        return;
+      }
+      list->Table()->sortByColumn(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    if (list->Table()->model()->rowCount() > 0) list->Table()->selectRow(0);
+  }
+
   // The next picture starts from an empty counter.
   void CloseShotWindow(QPointer<TQtFormView>& view, TWindowModel* window) {
     if (view && view->IsModelAlive()) view->Hooks().CloseRequested();
@@ -394,6 +474,7 @@ class TCounterApp {
 
   void Close() {
     if (main_ == nullptr) return;
+    if (options_.Shots.empty() && main_->isVisible()) CounterSettings::RememberWindow(*main_);
     // Every window closes as the operator would close it, the module's
     // own and the one opened here by its class.
     main_->close();
@@ -492,11 +573,31 @@ int RunQtCounter(int argc, char** argv) {
     std::cerr << "kvcounter: " << e.what() << "\n" << Usage();
     return 2;
   }
-  if (!options.Language.empty()) SetOperatorLanguage(options.Language);
   const bool screenshot = !options.Shots.empty();
+  if (!screenshot) {
+    // The operator's last choices, unless he makes others now (a demo
+    // server of its own size is no choice of a server).
+    const std::string language = CounterSettings::LastLanguage().toStdString();
+    if (options.Language.empty() && IsOperatorLanguage(language)) options.Language = language;
+    if (options.ServerUrl.empty() && !options.DemoServer && options.PageSize == 0)
+      options.ServerUrl = CounterSettings::LastServer().toStdString();
+  }
+  if (!options.Language.empty()) SetOperatorLanguage(options.Language);
+  // The offscreen screen's size comes from a configuration file the
+  // platform reads as the application starts.
+  std::unique_ptr<TTempFolder> screenConfig;
   if (screenshot) {
     // Rendered without any screen, whatever the session has.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string platform = "offscreen";
+    if (options.ScreenWidth > 0) {
+      screenConfig = std::make_unique<TTempFolder>("kvcounter-screen");
+      const std::filesystem::path file = screenConfig->Path() / "screen.json";
+      std::ofstream(file) << "{\"windowFrameMargins\": false, \"screens\": [{\"name\": \"kvcounter\", \"x\": 0, \"y\": 0, \"width\": "
+                          << options.ScreenWidth << ", \"height\": " << options.ScreenHeight
+                          << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+      platform += ":configfile=" + file.string();
+    }
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   } else if (!HasDisplay()) {
     std::cerr << "kvcounter: no display ($DISPLAY and $WAYLAND_DISPLAY are empty); use --screenshot N FILE.png or "
                  "--headless --script FILE\n";
@@ -504,16 +605,26 @@ int RunQtCounter(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  screenConfig.reset();  // read by now
   ChooseChineseFont(app);
+  if (!InstallQtTranslations())
+    std::cerr << "kvcounter: Qt's translations are not installed (qt6-translations-l10n): its dialogs speak English\n";
+  // SIGTERM and SIGINT leave the event loops; what follows them cleans up
+  // as after a normal close (the temporary folder goes with `counter`).
+  TQtQuitSignals quitSignals([](int) {
+    g_quitting = true;
+    QCoreApplication::exit(1);
+  });
+  auto status = [&quitSignals](int result) { return quitSignals.Received() != 0 ? 128 + quitSignals.Received() : result; };
   try {
     TCounterApp counter(options);
     counter.Start();
     if (screenshot) {
       counter.LoginAs(options.User);
-      return counter.Screenshots();
+      return status(counter.Screenshots());
     }
-    if (!counter.LoginDialog()) return 0;
-    return counter.RunWindow();
+    if (!counter.LoginDialog()) return status(0);
+    return status(counter.RunWindow());
   } catch (const TCounterSessionError& e) {
     std::cerr << "kvcounter: " << MessageWords(e.Text) << "\n";
   } catch (const TException& e) {

@@ -1,5 +1,10 @@
 // kvcounter --screenshot as a program: it starts its demo server, logs in,
 // renders the account search offscreen, and says when a target opens nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +12,7 @@
 #include <utility>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/QtTestSupport.h"
 
 namespace {
@@ -26,6 +32,15 @@ TRun Counter(const std::string& arguments) {
   int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The counter's own temporary folders under `tmp`.
+int CounterFolders(const std::filesystem::path& tmp) {
+  int n = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp, ignored))
+    if (entry.path().filename().string().starts_with("kvcounter-")) ++n;
+  return n;
 }
 
 }  // namespace
@@ -85,10 +100,78 @@ TEST(CounterScreenshot, WindowsOfEarlierBusinessShowTheirRows) {
   }
 }
 
+// On a 1024x700 screen the picture is the whole counter, fitted to it; the
+// list of the demo's two payments awaiting their voucher is sorted by
+// amount and filtered to one.
+TEST(CounterScreenshot, OnASmallScreenTheCounterFitsAndItsListSortsAndFilters) {
+  const kvtest::TTempDir dir("kv-counter-shot-small");
+  const std::string file = dir / "print.png";
+  TRun run = Counter("--screen-size 1024x700 --screenshot 4 " + file +
+                     " --set lvResult.sort -TRSAMT --set lvResult.filter 华南");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("4 rendered into " + file + " (1024x700, 1 rows)"), std::string::npos) << run.out;
+  QImage picture(QString::fromStdString(file));
+  EXPECT_EQ(picture.size(), QSize(1024, 700));
+
+  run = Counter("--screen-size 1024 --screenshot 4 " + file);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("--screen-size takes WIDTHxHEIGHT"), std::string::npos) << run.out;
+}
+
 TEST(CounterScreenshot, AWrongCommandLineIsRefused) {
   TRun run = Counter("--screenshot TSearchOutAccFrm");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.out.find("--screenshot needs a value"), std::string::npos) << run.out;
   run = Counter("--language fr");
   EXPECT_EQ(run.status, 2);
+}
+
+// SIGTERM and SIGINT end the counter as a normal exit does: its temporary
+// folder (demo server, installation) is removed, and the status says why.
+TEST(CounterScreenshot, ASignalEndsTheCounterAndRemovesItsTemporaryFolder) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const kvtest::TTempDir dir("kv-counter-signal");
+    const std::filesystem::path tmp = dir / "tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string picture = dir / "pay.png";
+    std::vector<std::string> env = {"TMPDIR=" + tmp.string()};
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!std::string(*e).starts_with("TMPDIR=")) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {KV_COUNTER, "--screenshot", "1", picture, "--screenshot", "2", picture};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, KV_COUNTER, &quiet, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+
+    // Under way: its folder holds the demo installation.
+    const bool started = kvtest::WaitFor([&] {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(tmp, ignored))
+        if (entry.path().filename().string().starts_with("kvcounter-") && std::filesystem::exists(entry.path() / "install"))
+          return true;
+      return false;
+    });
+    EXPECT_TRUE(started);
+    kill(pid, signal);
+    int status = 0;
+    const bool ended = kvtest::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(30));
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(CounterFolders(tmp), 0);
+  }
 }

@@ -1,5 +1,7 @@
 // Lists on screen: the table model over a list view (10,000 rows, checks,
-// changes in place), the totals line and the pop-up actions.
+// changes in place), sorting and filtering on the proxy (and the rows acted
+// on afterwards being the list's right rows), the totals line and the
+// pop-up actions.
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QClipboard>
@@ -7,17 +9,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
+#include "business/TTemplateFrm.h"
 #include "controls/ListView.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
+#include "ui/qt/QtFormView.h"
 #include "ui/qt/QtListModel.h"
+#include "ui/qt/QtListProxy.h"
 #include "ui/qt/QtListWidget.h"
 
 namespace {
@@ -36,6 +43,74 @@ void SetUpList(TQLListView& list) {
   list.SetCheckBoxes(true);
   list.SetColumns("BUSNBR; REVNAM; C_CCYNBR; TRSAMT", {Gbk("业务号"), Gbk("收款人"), Gbk("币种"), Gbk("金额")});
   list.SetSummary("TRSAMT", "C_CCYNBR");
+}
+
+// A batch whose rows sort differently by number, name, amount and date:
+// amounts in the display and the currency form (rows 1 and 6 are the same
+// amount), dates in both forms, names whose pinyin order is not the order of
+// their code points.
+void SetUpBatch(TQLListView& list) {
+  list.Title = Gbk("批量");
+  list.SetCheckBoxes(true);
+  list.SetColumns("BUSNBR; REVNAM; TRSAMT; OPRDAT", {Gbk("业务号"), Gbk("收款人"), Gbk("金额"), Gbk("日期")});
+  const char* rows[][4] = {
+      {"1", "张三", "1,234.50", "20240105"},
+      {"2", "安娜", "99.00", "2023-12-31"},
+      {"3", "北京公司", "-5.00", "20240101"},
+      {"4", "陈", "19,999,999,999,999.93", "20231130"},
+      {"5", "白", "19999999999999.92", "2024-01-02"},
+      {"6", "10号", "1234.5", "20240105"},
+  };
+  for (const auto& row : rows) {
+    QLProperty record;
+    record["BUSNBR"] = row[0];
+    record["REVNAM"] = Gbk(row[1]);
+    record["TRSAMT"] = row[2];
+    record["OPRDAT"] = row[3];
+    list.AddRow(record);
+  }
+}
+
+// A window with a batch and the focused row's details on F5 or Ctrl+F, as
+// the batch payment window has them.
+class TDetailFrm : public TTemplateFrm {
+ public:
+  TDetailFrm() {
+    SetCaption(Gbk("明细"));
+    Width = 700;
+    Height = 500;
+    SetUpBatch(lvResult);
+    lvDetail.SetColumns("ITEM; VALUE", {Gbk("项目"), Gbk("内容")});
+    Root().Add(lvResult);
+    Root().Add(lvDetail);
+  }
+  QLString ClassName() const override { return "TDetailFrm"; }
+  TQLListView lvResult{"lvResult"};
+  TQLListView lvDetail{"lvDetail"};
+
+ protected:
+  bool WindowKey(int key, bool ctrl) override {
+    if (ctrl ? key != 'F' : key != 0x74) return false;
+    lvDetail.Clear();
+    if (const QLProperty* row = lvResult.FocusedRow()) {
+      for (const char* key : {"BUSNBR", "REVNAM", "TRSAMT"}) {
+        QLProperty item;
+        item["ITEM"] = key;
+        item["VALUE"] = row->GetValue(key);
+        lvDetail.AddRow(item);
+      }
+    }
+    return true;
+  }
+};
+
+// The business numbers of the rows as the view shows them, top down.
+std::string ShownNumbers(const TQtListWidget& widget) {
+  std::string out;
+  QAbstractItemModel* shown = widget.Table()->model();
+  for (int row = 0; row < shown->rowCount(); ++row)
+    out += (out.empty() ? "" : " ") + shown->data(shown->index(row, 0)).toString().toStdString();
+  return out;
 }
 
 // Remembers which rows a view asked to draw.
@@ -240,4 +315,202 @@ TEST_F(QtListTest, PrintingAListWritesAPdfWhereTheOperatorSays) {
   windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
   list.RunAction(TListAction::PrintChecked);
   EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(QtListTest, AClickOnAHeaderSortsByValueAndTheListKeepsItsOrder) {
+  TQLListView list("lvBatch");
+  SetUpBatch(list);
+  TQtListWidget widget(list, alive_);
+  QAbstractItemModelTester tester(widget.Proxy(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(ShownNumbers(widget), "1 2 3 4 5 6");  // the list's order until a header is clicked
+
+  struct {
+    const char* key;
+    Qt::SortOrder order;
+    const char* shown;
+  } cases[] = {
+      // Exact amounts: 1,234.50 and 1234.5 are equal and keep the list's order;
+      // the two largest differ in the 16th digit, beyond a double's reach.
+      {"TRSAMT", Qt::AscendingOrder, "3 2 1 6 5 4"},
+      {"TRSAMT", Qt::DescendingOrder, "4 5 6 1 2 3"},
+      // Dates by date, whichever form.
+      {"OPRDAT", Qt::AscendingOrder, "4 2 3 5 1 6"},
+      // Chinese by pinyin (an, bai, bei, chen, zhang), digits first.
+      {"REVNAM", Qt::AscendingOrder, "6 2 5 3 4 1"},
+  };
+  for (const auto& c : cases) {
+    const int column = widget.ColumnOfKey(QString::fromLatin1(c.key));
+    ASSERT_GE(column, 0) << c.key;
+    // As the operator clicks the header: once ascending, again descending.
+    QHeaderView* header = widget.Table()->horizontalHeader();
+    header->setSortIndicator(column, c.order);
+    EXPECT_EQ(ShownNumbers(widget), c.shown) << c.key << (c.order == Qt::AscendingOrder ? " ascending" : " descending");
+  }
+
+  // Only the display changed: the list and its model keep the module's rows.
+  EXPECT_EQ(list.Row(0).GetValue("BUSNBR"), "1");
+  EXPECT_EQ(widget.Model()->data(widget.Model()->index(5, 2)).toString(), QStringLiteral("1234.5"));
+  const QModelIndex shownAmount = widget.Proxy()->index(widget.Proxy()->ViewRow(5), 2);
+  EXPECT_EQ(shownAmount.data().toString(), QStringLiteral("1,234.50"));
+  EXPECT_EQ(shownAmount.data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_EQ(widget.Proxy()->index(widget.Proxy()->ViewRow(4), 2).data().toString(),
+            QStringLiteral("19,999,999,999,999.92"));
+
+  // A row the list adds takes its place in the order shown.
+  QLProperty added;
+  added["BUSNBR"] = "7";
+  added["REVNAM"] = Gbk("阿");
+  list.InsertRow(0, added);
+  EXPECT_EQ(ShownNumbers(widget), "6 7 2 5 3 4 1");  // a before an
+  // The sort indicator cleared: the list's own order again.
+  widget.Table()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  EXPECT_EQ(ShownNumbers(widget), "7 1 2 3 4 5 6");
+}
+
+TEST_F(QtListTest, AmountsAreShownAndComparedExactly) {
+  struct {
+    const char* text;
+    const char* shown;
+  } shown[] = {{"1234.5", "1,234.50"}, {"-1234567.125", "-1,234,567.125"}, {"0.00", "0.00"},
+               {"1,000", "1,000.00"},  {"abc", "abc"},                      {"", ""}};
+  for (const auto& c : shown)
+    EXPECT_EQ(TQtListProxy::DisplayAmount(QString::fromUtf8(c.text)).toStdString(), c.shown) << c.text;
+  struct {
+    const char* a;
+    const char* b;
+    int order;
+  } compared[] = {{"1,234.50", "1234.5", 0},    {"-0.00", "0", 0},    {"-2", "-10", 1},
+                  {"9.99", "10", -1},           {"x", "0.01", -1},     {"99999999999999.99", "99999999999999.98", 1}};
+  for (const auto& c : compared)
+    EXPECT_EQ(TQtListProxy::CompareAmounts(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.order)
+        << c.a << " vs " << c.b;
+}
+
+TEST_F(QtListTest, TheFilterNarrowsTheRowsAsTheOperatorTypes) {
+  TQLListView list("lvBatch");
+  SetUpBatch(list);
+  TQtListWidget widget(list, alive_);
+  // An amount matches as the module holds it and as it is shown, narrowed
+  // key by key.
+  QTest::keyClicks(widget.FilterBox(), QStringLiteral("1,2"));
+  EXPECT_EQ(ShownNumbers(widget), "1 6");
+  QTest::keyClicks(widget.FilterBox(), QStringLiteral("34.5"));
+  EXPECT_EQ(ShownNumbers(widget), "1 6");
+  widget.FilterBox()->setText(QStringLiteral("北"));
+  EXPECT_EQ(ShownNumbers(widget), "3");
+  widget.FilterBox()->setText(QStringLiteral("2024-01"));
+  EXPECT_EQ(ShownNumbers(widget), "5");
+  // A hidden column is not searched.
+  list.SetColumnVisible(1, false);
+  widget.FilterBox()->setText(QStringLiteral("张"));
+  EXPECT_EQ(ShownNumbers(widget), "");
+  widget.FilterBox()->clear();
+  EXPECT_EQ(ShownNumbers(widget), "1 2 3 4 5 6");
+}
+
+// The worst fault a sorted list can have: the operator acts on the row he
+// sees and the window gets another. Every action goes to the list's row.
+TEST_F(QtListTest, ARowActedOnAfterSortingAndFilteringIsTheListsRow) {
+  TQLListView list("lvBatch");
+  SetUpBatch(list);
+  int selected = -2;
+  int doubleClicked = -2;
+  list.OnSelectItem = [&](TQLListView&, int row) { selected = row; };
+  list.OnDblClick = [&](TQLListView& l) { doubleClicked = l.ItemIndex(); };
+  TQtListWidget widget(list, alive_);
+  widget.resize(700, 300);
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  QTableView* table = widget.Table();
+  table->sortByColumn(widget.ColumnOfKey(QStringLiteral("TRSAMT")), Qt::DescendingOrder);
+  ASSERT_EQ(ShownNumbers(widget), "4 5 6 1 2 3");
+
+  // A click on the top row selects the largest amount, the list's row 3.
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+  EXPECT_EQ(list.ItemIndex(), 3);
+  EXPECT_EQ(selected, 3);
+  // Ctrl+C copies that row.
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "业务号\t收款人\t金额\t日期\r\n4\t陈\t19,999,999,999,999.93\t20231130\r\n");
+  // A double-click on the second row acts on the list's row 4.
+  const QPoint second = table->visualRect(table->model()->index(1, 1)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(list.ItemIndex(), 4);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(doubleClicked, 4);
+  // A check on the third row checks the list's row 5.
+  QAbstractItemModel* shown = table->model();
+  EXPECT_TRUE(shown->setData(shown->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(list.CheckedIndices(), std::vector<int>{5});
+
+  // The list moving its focus shows on the row where it stands now.
+  list.SetItemIndex(0);
+  EXPECT_EQ(table->selectionModel()->selectedRows().value(0).row(), 3);
+
+  // Filtered: the selected row hidden by the filter is no longer selected
+  // in the list either, and the row left is the list's row 2.
+  widget.FilterBox()->setText(QStringLiteral("安娜"));
+  ASSERT_EQ(ShownNumbers(widget), "2");
+  EXPECT_EQ(list.ItemIndex(), -1);
+  table->selectRow(0);
+  EXPECT_EQ(list.ItemIndex(), 1);
+  // A row the list focuses behind the filter shows no selection.
+  list.SetItemIndex(4);
+  EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(QtListTest, AccountColumnsAreWideEnoughToRead) {
+  TQLListView list("lvAccounts");
+  list.SetColumns("REVACC; REVNAM", {Gbk("账号"), Gbk("户名")});
+  QLProperty record;
+  record["REVACC"] = "6222021234567890123456";
+  record["REVNAM"] = Gbk("张三");
+  list.AddRow(record);
+  TQtListWidget widget(list, alive_);
+  const int needed = widget.Table()->fontMetrics().horizontalAdvance(QStringLiteral("6222021234567890123456"));
+  EXPECT_GE(widget.Table()->columnWidth(0), needed);
+  // The window's own typing counts before the system's record keys.
+  list.SetColumnType("REVNAM", ttCurrency);
+  EXPECT_EQ(list.ColumnType(1), ttCurrency);
+  list.SetColumns("REVNAM; REVACC");
+  EXPECT_EQ(list.ColumnType(0), ttCurrency);
+  EXPECT_EQ(list.ColumnType(1), ttAccountNo);
+}
+
+// F5 and Ctrl+F reach the window's own key handling from the list in Qt as
+// in the scripted driver, and the details are those of the row the
+// operator sees selected, however the list is sorted.
+TEST_F(QtListTest, F5AndCtrlFShowTheSelectedRowsDetails) {
+  TDetailFrm window;
+  window.Show();
+  TQtFormView* view = windows_->ViewOf(window);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  TQtListWidget* result = nullptr;
+  TQtListWidget* detail = nullptr;
+  for (QWidget* widget : view->findChildren<QWidget*>()) {
+    if (auto* list = dynamic_cast<TQtListWidget*>(widget)) (widget->objectName() == "lvResult" ? result : detail) = list;
+  }
+  ASSERT_NE(result, nullptr);
+  ASSERT_NE(detail, nullptr);
+  QTableView* table = result->Table();
+  table->sortByColumn(result->ColumnOfKey(QStringLiteral("TRSAMT")), Qt::DescendingOrder);
+
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+  ASSERT_TRUE(table->hasFocus());
+  QTest::keyClick(table, Qt::Key_F5);
+  ASSERT_EQ(window.lvDetail.RowCount(), 3);
+  EXPECT_EQ(window.lvDetail.Row(0).GetValue("VALUE"), "4");
+  // On screen too: the detail table shows the rows.
+  EXPECT_EQ(detail->Table()->model()->rowCount(), 3);
+  EXPECT_EQ(detail->Table()->model()->index(1, 1).data().toString().toStdString(), "陈");
+
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 1)).center());
+  QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(window.lvDetail.RowCount(), 3);
+  EXPECT_EQ(window.lvDetail.Row(0).GetValue("VALUE"), "5");
+  window.Close();
+  QApplication::processEvents();
 }

@@ -1,17 +1,32 @@
 // The counter's main window: the menu built from the module's GetConfig
-// text, the module's windows as tabs, and the host messages it shows.
+// text, the module's windows as tabs (scrolling when larger than the
+// screen), and the host messages it shows. The test's offscreen screen is
+// 1024x700 (tests/ui/screen-1024x700.json).
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <deque>
+#include <filesystem>
+#include <string>
 
 #include "business/ModuleLog.h"
 #include "business/TTemplateFrm.h"
 #include "controls/Container.h"
 #include "controls/Form.h"
+#include "controls/Button.h"
+#include "controls/QLEdit.h"
 #include "platform/Library.h"
 #include "session/HostWindow.h"
+#include "tests/support/TempDir.h"
 #include "tests/ui/QtTestSupport.h"
+#include "ui/qt/QtCounterSettings.h"
 #include "ui/qt/QtCounterWindow.h"
 #include "ui/qt/QtFormView.h"
 #include "ui/qt/QtHostEvent.h"
@@ -178,7 +193,10 @@ TEST_F(QtCounterWindowTest, WindowsBecomeTabsCaptionedByTheirWindowAndHostTextsS
   windows_->ShowWindow(embedded, false);
   windows_->ShowWindow(framed, false);
   ASSERT_EQ(main.Tabs()->count(), 2);
-  EXPECT_EQ(main.Tabs()->widget(0), windows_->ViewOf(embedded));  // frameless, the tab itself
+  // Frameless, the window fills its tab (scrolling when it is larger).
+  auto* scroll = qobject_cast<QScrollArea*>(main.Tabs()->widget(0));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->widget(), windows_->ViewOf(embedded));
   EXPECT_NE(qobject_cast<QMdiArea*>(main.Tabs()->widget(1)), nullptr);
 
   // The module tells its caption (1332) and a text for the host (1328)
@@ -212,6 +230,26 @@ class TNoticeFrm : public TTemplateFrm {
   }
   QLString ClassName() const override { return "TNoticeFrm"; }
   TQLPanel pnlBody{"pnlBody"};
+};
+
+// A window of 90 fields and a button: larger than the screen, however it
+// is laid out.
+class TBigFrm : public TTemplateFrm {
+ public:
+  explicit TBigFrm(bool embedded) {
+    SetCaption(Gbk("大窗口"));
+    Width = 1400;
+    Height = 1200;
+    Borderless = embedded;
+    for (int i = 0; i < 90; ++i) {
+      edits.emplace_back(QLString(("ed" + std::to_string(i)).c_str()), Gbk("收款人账户名称") + QLString::FromInt(i));
+      Root().Add(edits.back());
+    }
+    Root().Add(btnOK);
+  }
+  QLString ClassName() const override { return "TBigFrm"; }
+  std::deque<TQLEdit> edits;
+  TQLButton btnOK{"btnOK", "确定[&O]"};
 };
 
 long Count(const std::vector<QLString>& log, const char* prefix) {
@@ -291,4 +329,75 @@ TEST_F(QtCounterWindowTest, AModuleWindowOnItsOwnTellsTheHostOfSizeChangesAndAct
   EXPECT_EQ(RecentModuleLog(), (std::vector<QLString>{"Send WM_CHANGESIZE  bef:420*300 after: 640*410"}));
   window.Close();
   QApplication::processEvents();
+}
+
+TEST_F(QtCounterWindowTest, AWindowLargerThanTheScreenScrollsInsideItsTab) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_EQ(screen->size(), QSize(1024, 700));
+  TQtCounterWindow main(*windows_, QLString(), {});
+  main.setGeometry(screen->availableGeometry());
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  for (bool embedded : {true, false}) {
+    SCOPED_TRACE(embedded ? "embedded" : "framed");
+    TBigFrm window(embedded);
+    window.Show();
+    QApplication::processEvents();
+    TQtFormView* view = windows_->ViewOf(window);
+    ASSERT_NE(view, nullptr);
+
+    // The counter still fits the screen: its status bar is on it.
+    EXPECT_TRUE(screen->geometry().contains(main.geometry()))
+        << main.geometry().x() << "," << main.geometry().y() << " " << main.geometry().width() << "x"
+        << main.geometry().height();
+    const QRect status(main.statusBar()->mapTo(&main, QPoint(0, 0)), main.statusBar()->size());
+    EXPECT_TRUE(main.rect().contains(status));
+    // The window scrolls in its tab, to its last field.
+    auto* area = qobject_cast<QAbstractScrollArea*>(main.Tabs()->currentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+
+    // No caption overlaps a field, and every field is as tall as it wants.
+    const QList<QLineEdit*> fields = view->findChildren<QLineEdit*>();
+    ASSERT_GE(fields.size(), 90);
+    for (QLineEdit* field : fields) {
+      const QRect at(field->mapTo(view, QPoint(0, 0)), field->size());
+      EXPECT_GE(field->height(), field->minimumSizeHint().height());
+      for (QLabel* caption : view->findChildren<QLabel*>()) {
+        if (!caption->isVisible() || caption->text().isEmpty()) continue;
+        const QRect captionAt(caption->mapTo(view, QPoint(0, 0)), caption->size());
+        EXPECT_FALSE(captionAt.intersects(at)) << caption->text().toStdString();
+      }
+    }
+    window.Close();
+    QApplication::processEvents();
+  }
+}
+
+// The counter keeps its place, the last server and the last language in the
+// operator's settings (here the test's own folder), never in the build tree.
+TEST_F(QtCounterWindowTest, ThePlaceServerAndLanguageAreKeptInTheOperatorsSettings) {
+  const kvtest::TTempDir home("kv-counter-settings");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(home.Path()));
+  EXPECT_TRUE(CounterSettings::LastServer().isEmpty());
+  CounterSettings::RememberServer(QStringLiteral("https://treasury.example:8443"));
+  CounterSettings::RememberLanguage(QStringLiteral("zh_TW"));
+  EXPECT_EQ(CounterSettings::LastServer().toStdString(), "https://treasury.example:8443");
+  EXPECT_EQ(CounterSettings::LastLanguage().toStdString(), "zh_TW");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(home.Path()) / "kvpayment" / "kvcounter.ini"));
+
+  // Nothing kept: the default size, at most the screen's free area.
+  QWidget first;
+  CounterSettings::RestoreWindow(first, 1100, 760);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(first.geometry()));
+  EXPECT_EQ(first.width(), 1024);
+  // Kept: the window comes back where it was.
+  first.setGeometry(100, 80, 600, 400);
+  CounterSettings::RememberWindow(first);
+  QWidget next;
+  CounterSettings::RestoreWindow(next, 1100, 760);
+  EXPECT_EQ(next.geometry(), QRect(100, 80, 600, 400));
 }

@@ -1,6 +1,7 @@
 // The payment windows read in the operator's language: an English operator
 // meets no Chinese text in them, and a list's column is never narrower than
-// its title.
+// its title. The batch window's details (F5) are those of the row the
+// operator selected in the sorted list.
 #include <QHeaderView>
 #include <QTableView>
 
@@ -15,6 +16,7 @@
 #include "payment/TShowPayInfoFrm.h"
 #include "tests/ui/EnglishTextsFixture.h"
 #include "ui/qt/QtFormView.h"
+#include "ui/qt/QtListWidget.h"
 
 using QtPaymentTextsTest = EnglishTextsTest;
 
@@ -55,5 +57,51 @@ TEST_F(QtPaymentTextsTest, AColumnIsNeverNarrowerThanItsTitle) {
     if (!table->isColumnHidden(c))
       EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->sectionSizeHint(c))
           << table->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+  window.Close();
+}
+
+// The batch window sorted by amount, a row clicked, F5 and Ctrl+F pressed in
+// the list: the window's own detail code shows that row's payment, as the
+// scripted driver's "key lvResult F5" does.
+TEST_F(QtPaymentTextsTest, TheBatchDetailsAreThoseOfTheSortedRowTheOperatorSelects) {
+  TPayBatchFrm window;
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Initialized(); }, 10000));
+  const char* rows[][2] = {{"6222020010000001", "300.00"}, {"6222020010000002", "1,200.00"}, {"6222020010000003", "45.10"}};
+  for (const auto& row : rows) {
+    QLProperty payment;
+    payment["REVACC"] = row[0];
+    payment["REVNAM"] = "Payee";
+    payment["TRSAMT"] = row[1];
+    window.lvResult.AddRow(payment);
+  }
+  TQtFormView* view = windows_->ViewOf(window);
+  ASSERT_NE(view, nullptr);
+  TQtListWidget* list = nullptr;
+  for (QWidget* widget : view->findChildren<QWidget*>(QStringLiteral("lvResult")))
+    if (list == nullptr) list = dynamic_cast<TQtListWidget*>(widget);
+  ASSERT_NE(list, nullptr);
+  QTableView* table = list->Table();
+  table->sortByColumn(list->ColumnOfKey(QStringLiteral("TRSAMT")), Qt::DescendingOrder);
+
+  auto detailsHold = [&](const char* account) {
+    for (int r = 0; r < window.lvDetail.RowCount(); ++r)
+      if (window.lvDetail.Row(r).GetValue("VALUE").find(account) != std::string::npos) return true;
+    return false;
+  };
+  const struct {
+    int shownRow;
+    Qt::KeyboardModifiers modifiers;
+    Qt::Key key;
+    const char* account;
+  } presses[] = {{0, Qt::NoModifier, Qt::Key_F5, "6222020010000002"},
+                 {2, Qt::ControlModifier, Qt::Key_F, "6222020010000003"}};
+  for (const auto& press : presses) {
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(press.shownRow, 1)).center());
+    QTest::keyClick(table, press.key, press.modifiers);
+    EXPECT_GT(window.lvDetail.RowCount(), 0) << press.account;
+    EXPECT_TRUE(detailsHold(press.account)) << press.account;
+  }
   window.Close();
 }

@@ -1,6 +1,7 @@
 // The Qt window system: message boxes in the operator's language, host
 // messages as synchronous events, timers, file dialogs with the system's
 // filter strings, a module window run modally, an HTML page.
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -163,6 +164,40 @@ TEST_F(QtWindowSystemTest, FileFiltersAreReadAsTheSystemWritesThem) {
   EXPECT_EQ(open.FilterIndex, 2);
   windows_->FileAnswerer = [](const TQtFileRequest&) { return QString(); };
   EXPECT_EQ(windows_->ShowWindow(open, true), IDCANCEL);
+
+  // Qt's own dialog: opening, its first filter shows every kind of file the
+  // window takes, and is the one in use; the window's filters follow.
+  windows_->FileAnswerer = nullptr;
+  QStringList offered;
+  QString inUse;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    offered = dialog->nameFilters();
+    inUse = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  open.FilterIndex = 1;
+  EXPECT_EQ(windows_->ShowWindow(open, true), IDCANCEL);
+  ASSERT_EQ(offered.size(), 5);
+  EXPECT_EQ(offered[0].toStdString(), "所有可用文件 (*.xls *.xlsx *.txt *.Etxt)");
+  EXPECT_EQ(offered[2].toStdString(), "Excel files (*.xlsx)");
+  EXPECT_EQ(inUse, offered[0]);
+
+  struct {
+    QStringList filters;
+    QStringList first;
+  } kinds[] = {
+      // One kind of file, or one kind and "any file": nothing to add.
+      {{"Text (*.txt)"}, {"Text (*.txt)"}},
+      {{"Text (*.txt)", "All files (*)"}, {"Text (*.txt)"}},
+      {{"Text (*.txt *.csv)", "Excel (*.xls)", "All files (*)"}, {"所有可用文件 (*.txt *.csv *.xls)", "Text (*.txt *.csv)"}},
+  };
+  for (const auto& c : kinds) {
+    const QStringList got = WithAllAcceptedFirst(c.filters);
+    EXPECT_EQ(got.mid(0, c.first.size()), c.first) << c.filters.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(got.size(), c.filters.size() + (c.first.size() > 1 ? 1 : 0));
+  }
 }
 
 TEST_F(QtWindowSystemTest, AModuleWindowRunsModallyUntilItsButtonEndsIt) {
@@ -205,4 +240,11 @@ TEST_F(QtWindowSystemTest, AnHtmlViewShowsItsPageInATextBrowser) {
     QTest::mouseClick(dynamic_cast<QPushButton*>(view->WidgetOf(QStringLiteral("btnOK"))), Qt::LeftButton);
   });
   EXPECT_EQ(page.ShowModal(), IDOK);
+}
+
+// Qt's own dialogs (the file dialog, a line edit's menu) speak the
+// operator's language: Qt's translations for code page 936.
+TEST_F(QtWindowSystemTest, QtsOwnDialogsSpeakTheOperatorsLanguage) {
+  ASSERT_TRUE(InstallQtTranslations()) << "qt6-translations-l10n is not installed";
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }

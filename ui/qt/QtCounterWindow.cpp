@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -152,11 +153,23 @@ int TQtCounterWindow::TabOf(const TQtFormView* view) const {
 
 bool TQtCounterWindow::Place(TWindowModel& window, TQtFormView& view) {
   QWidget* page = nullptr;
+  // A window larger than the screen scrolls inside its tab: the tab never
+  // grows past the main window, so the menu, the tabs and the status bar
+  // stay on the screen and no field is squeezed under its neighbour.
   if (view.Hooks().Borderless()) {
-    page = &view;  // embedded: the window is the tab
+    // Embedded: the window fills the tab, and scrolls when the tab is
+    // smaller than the window can be laid out in.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("windowScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(&view);
+    page = scroll;
   } else {
     auto* area = new QMdiArea;
     area->setObjectName(QStringLiteral("windowArea"));
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* frame = new TFramedWindow(view);
     frame->setWidget(&view);
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -190,7 +203,8 @@ void TQtCounterWindow::Remove(TQtFormView& view) {
   if (index >= 0) tabs_->removeTab(index);
   if (page != &view) {
     // The view goes with the window system's deleteLater; its frame and
-    // area go now, without it.
+    // area (or scroll area) go now, without it.
+    if (auto* scroll = qobject_cast<QScrollArea*>(page.data())) scroll->takeWidget();
     view.setParent(nullptr);
     page->deleteLater();
   }

@@ -23,6 +23,7 @@ class TWindowModel;
 // window's tab; 1328 goes to the status bar; 1335 asks OnLoadLibrary to
 // load a service library. A window embedded by the new client version
 // (a borderless one) fills its tab; any other stands framed inside its tab.
+// Either scrolls inside its tab when the tab is smaller than the window.
 class TQtCounterWindow : public QMainWindow {
  public:
   // `windows` must outlive the main window; it places the module's

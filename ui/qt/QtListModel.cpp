@@ -21,6 +21,16 @@ void TQtListModel::Detach() {
   subscription_ = 0;
 }
 
+TTextType TQtListModel::ColumnType(int column) const {
+  if (!*alive_ || column < 0 || column >= columns_) return ttAny;
+  return list_.ColumnType(column);
+}
+
+bool TQtListModel::ColumnVisible(int column) const {
+  if (!*alive_ || column < 0 || column >= columns_ || column >= list_.ColumnCount()) return false;
+  return list_.Columns()[size_t(column)].Visible;
+}
+
 void TQtListModel::Changed(int property, int index) {
   switch (static_cast<TControlProperty>(property)) {
     case TControlProperty::RowInserted:

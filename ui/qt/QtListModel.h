@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <memory>
 
+#include "controls/TextFormat.h"
+
 class TQLListView;
 
 // A list view's rows as Qt's item views read them. The list stays the one
@@ -25,6 +27,10 @@ class TQtListModel : public QAbstractTableModel {
   TQLListView& List() const { return list_; }
   // Stops following the list (it stays alive, the view does not).
   void Detach();
+  // The kind of a column's values (the list's own typing) and whether it is
+  // shown; ttAny and false once the window is gone.
+  TTextType ColumnType(int column) const;
+  bool ColumnVisible(int column) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,9 +1,11 @@
 #include "ui/qt/QtListWidget.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
@@ -12,6 +14,7 @@
 
 #include "controls/ListView.h"
 #include "ui/qt/QtListModel.h"
+#include "ui/qt/QtListProxy.h"
 #include "ui/qt/QtText.h"
 
 namespace {
@@ -38,10 +41,26 @@ TQtListWidget::TQtListWidget(TQLListView& list, std::shared_ptr<bool> alive, QWi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
 
+  // The filter narrows the rows as the operator types.
+  auto* filterRow = new QHBoxLayout;
+  filterRow->setContentsMargins(0, 0, 0, 0);
+  filter_ = new QLineEdit(this);
+  filter_->setObjectName(ToQt(list.Name()) + QStringLiteral("Filter"));
+  filter_->setPlaceholderText(ByLanguage("Filter rows", "筛选记录", "篩選紀錄"));
+  filter_->setClearButtonEnabled(true);
+  filter_->setMaximumWidth(260);
+  filterRow->addWidget(filter_);
+  shown_ = new QLabel(this);
+  shown_->setObjectName(ToQt(list.Name()) + QStringLiteral("Shown"));
+  filterRow->addWidget(shown_);
+  filterRow->addStretch(1);
+  layout->addLayout(filterRow);
+
   model_ = new TQtListModel(list_, alive_, this);
+  proxy_ = new TQtListProxy(*model_, this);
   table_ = new QTableView(this);
   table_->setObjectName(ToQt(list.Name()) + QStringLiteral("Table"));
-  table_->setModel(model_);
+  table_->setModel(proxy_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(list_.MultiSelect ? QAbstractItemView::ExtendedSelection
                                              : QAbstractItemView::SingleSelection);
@@ -56,8 +75,37 @@ TQtListWidget::TQtListWidget(TQLListView& list, std::shared_ptr<bool> alive, QWi
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->horizontalHeader()->setResizeContentsPrecision(50);
   table_->verticalHeader()->setResizeContentsPrecision(50);
+  // Unsorted until the operator clicks a header; a third click on it gives
+  // the list's own order back.
+  table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  table_->horizontalHeader()->setSortIndicatorClearable(true);
+  table_->setSortingEnabled(true);
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(table_, 1);
+  connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!*alive_) return;
+    // The view would put its selection on some row that is left; the
+    // operator did not choose that row, so the list never hears of it.
+    syncing_ = true;
+    proxy_->SetFilterText(text);
+    syncing_ = false;
+    // A selected row the filter hides is no longer selected: no button may
+    // act on a row the operator cannot see.
+    bool changed = false;
+    for (int row : list_.SelectedIndices()) {
+      if (proxy_->ViewRow(row) >= 0) continue;
+      list_.SetSelected(row, false);
+      changed = true;
+    }
+    if (list_.ItemIndex() >= 0 && proxy_->ViewRow(list_.ItemIndex()) < 0) {
+      list_.SetItemIndex(-1);
+      changed = true;
+    }
+    SelectionFromList();
+    ShowFilterCount();
+    if (changed && OnActed) OnActed();
+  });
+  setFocusProxy(table_);
 
   summary_ = new QLabel(this);
   summary_->setObjectName(ToQt(list.Name()) + QStringLiteral("Summary"));
@@ -82,18 +130,32 @@ TQtListWidget::TQtListWidget(TQLListView& list, std::shared_ptr<bool> alive, QWi
     });
     table_->addAction(entry);
   }
+  // Ctrl+C copies the selected rows too, as every desktop list does.
+  auto* copy = new QAction(table_);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, [this] {
+    if (!*alive_) return;
+    if (OnActivate && !OnActivate()) return;
+    list_.RunAction(TListAction::CopySelected);
+    if (OnActed) OnActed();
+  });
+  table_->addAction(copy);
+  copyShortcut_ = copy;
 
+  // The view's rows are the proxy's: every row goes to the list as the
+  // list's own row, whatever the order and filter on screen.
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             if (syncing_ || !*alive_) return;
             if (list_.MultiSelect) {
               for (const QModelIndex& index : deselected.indexes())
-                if (index.column() == 0) list_.SetSelected(index.row(), false);
+                if (index.column() == 0) list_.SetSelected(proxy_->SourceRow(index.row()), false);
               for (const QModelIndex& index : selected.indexes())
-                if (index.column() == 0) list_.SetSelected(index.row(), true);
+                if (index.column() == 0) list_.SetSelected(proxy_->SourceRow(index.row()), true);
             } else {
               QModelIndexList rows = table_->selectionModel()->selectedRows();
-              int row = rows.isEmpty() ? -1 : rows.first().row();
+              int row = rows.isEmpty() ? -1 : proxy_->SourceRow(rows.first().row());
               if (row == list_.ItemIndex()) return;  // the list moved it itself
               list_.SetItemIndex(row);
             }
@@ -104,7 +166,9 @@ TQtListWidget::TQtListWidget(TQLListView& list, std::shared_ptr<bool> alive, QWi
   });
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (!*alive_) return;
-    if (list_.ItemIndex() != index.row()) list_.SetItemIndex(index.row());
+    const int row = proxy_->SourceRow(index.row());
+    if (row < 0) return;
+    if (list_.ItemIndex() != row) list_.SetItemIndex(row);
     list_.DblClick();
     if (OnActed) OnActed();
   });
@@ -127,17 +191,22 @@ TQtListWidget::TQtListWidget(TQLListView& list, std::shared_ptr<bool> alive, QWi
         FitColumns();
         SelectionFromList();
         ScheduleSummary();
+        ShowFilterCount();
         break;
       case TControlProperty::RowInserted:
       case TControlProperty::RowRemoved:
       case TControlProperty::RowChanged:
-      case TControlProperty::RowChecked: ScheduleSummary(); break;
+      case TControlProperty::RowChecked:
+        ScheduleSummary();
+        ShowFilterCount();
+        break;
       default: break;
     }
   });
   ShowColumns();
   SelectionFromList();
   UpdateSummary();
+  ShowFilterCount();
 }
 
 TQtListWidget::~TQtListWidget() { Detach(); }
@@ -154,9 +223,9 @@ void TQtListWidget::ShowColumns() {
     table_->setColumnHidden(c, !columns[size_t(c)].Visible);
     // Never narrower than its title: a translated title is often longer
     // than the one the window was laid out for.
-    const int title = table_->horizontalHeader()->sectionSizeHint(c);
-    if (columns[size_t(c)].Width > 0 || table_->columnWidth(c) < title)
-      table_->setColumnWidth(c, std::max(columns[size_t(c)].Width, title));
+    const int least = MinimumWidth(c);
+    if (columns[size_t(c)].Width > 0 || table_->columnWidth(c) < least)
+      table_->setColumnWidth(c, std::max(columns[size_t(c)].Width, least));
   }
 }
 
@@ -168,8 +237,27 @@ void TQtListWidget::FitColumns() {
   table_->resizeColumnsToContents();
   const std::vector<TListColumn>& columns = list_.Columns();
   for (int c = 0; c < int(columns.size()) && c < model_->columnCount(); ++c)
-    table_->setColumnWidth(c, std::max({table_->columnWidth(c), columns[size_t(c)].Width,
-                                        table_->horizontalHeader()->sectionSizeHint(c)}));
+    table_->setColumnWidth(c, std::max({table_->columnWidth(c), columns[size_t(c)].Width, MinimumWidth(c)}));
+}
+
+int TQtListWidget::MinimumWidth(int column) const {
+  // Never narrower than its title (a translated title is often longer than
+  // the one the window was laid out for); an account number is read whole,
+  // so its column holds the longest account number the system has.
+  int least = table_->horizontalHeader()->sectionSizeHint(column);
+  if (model_->ColumnType(column) == ttAccountNo)
+    least = std::max(least, table_->fontMetrics().horizontalAdvance(QString(22, QLatin1Char('8'))) + 16);
+  return least;
+}
+
+void TQtListWidget::ShowFilterCount() {
+  if (!*alive_ || proxy_->FilterText().isEmpty()) {
+    shown_->clear();
+    return;
+  }
+  shown_->setText(ByLanguage("%1 of %2 rows", "显示 %1 / %2 笔", "顯示 %1 / %2 筆")
+                      .arg(proxy_->rowCount())
+                      .arg(model_->rowCount()));
 }
 
 void TQtListWidget::SelectionFromList() {
@@ -177,11 +265,13 @@ void TQtListWidget::SelectionFromList() {
   QItemSelectionModel* selection = table_->selectionModel();
   if (list_.MultiSelect) {
     QItemSelection rows;
-    for (int row : list_.SelectedIndices())
-      rows.select(model_->index(row, 0), model_->index(row, std::max(0, model_->columnCount() - 1)));
+    for (int row : list_.SelectedIndices()) {
+      const int shown = proxy_->ViewRow(row);
+      if (shown >= 0) rows.select(proxy_->index(shown, 0), proxy_->index(shown, std::max(0, proxy_->columnCount() - 1)));
+    }
     selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  } else if (list_.ItemIndex() >= 0 && list_.ItemIndex() < model_->rowCount()) {
-    QModelIndex index = model_->index(list_.ItemIndex(), 0);
+  } else if (proxy_->ViewRow(list_.ItemIndex()) >= 0) {
+    QModelIndex index = proxy_->index(proxy_->ViewRow(list_.ItemIndex()), 0);
     selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     table_->scrollTo(index);
   } else {
@@ -213,11 +303,18 @@ void TQtListWidget::UpdateSummary() {
   summary_->show();
 }
 
+int TQtListWidget::ColumnOfKey(const QString& key) const {
+  QLString gbk;
+  if (!*alive_ || !FromQt(key, gbk)) return -1;
+  return list_.ColumnIndex(gbk);
+}
+
 QString TQtListWidget::SummaryText() const { return summary_->text(); }
 
 std::unique_ptr<QMenu> TQtListWidget::PopupMenu() {
   auto menu = std::make_unique<QMenu>(this);
   for (QAction* entry : table_->actions()) {
+    if (entry == copyShortcut_) continue;  // the menu's own copy entry says Ctrl-X
     auto action = static_cast<TListAction>(entry->data().toInt());
     bool enabled = true;
     switch (action) {

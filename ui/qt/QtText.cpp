@@ -1,5 +1,9 @@
 #include "ui/qt/QtText.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <string>
 
 #include "core/CodePage.h"
@@ -107,6 +111,42 @@ QStringList QtNameFilters(const QString& filter) {
     if (open > 0 && description.endsWith(QLatin1Char(')'))) description = description.left(open).trimmed();
     out << QStringLiteral("%1 (%2)").arg(description, globs.join(QLatin1Char(' ')));
   }
+  return out;
+}
+
+bool InstallQtTranslations() {
+  QString locale;
+  switch (OperatorLanguage()) {
+    case TQtLanguage::Simplified: locale = QStringLiteral("zh_CN"); break;
+    case TQtLanguage::Traditional: locale = QStringLiteral("zh_TW"); break;
+    case TQtLanguage::English: return true;
+  }
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
+}
+
+QStringList WithAllAcceptedFirst(const QStringList& filters) {
+  QStringList globs;
+  for (const QString& filter : filters) {
+    const QString patterns = filter.section(QLatin1Char('('), -1).chopped(1);
+    for (const QString& glob : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (glob == QLatin1String("*")) continue;
+      if (!globs.contains(glob, Qt::CaseInsensitive)) globs << glob;
+    }
+  }
+  int kinds = 0;
+  for (const QString& filter : filters)
+    if (!filter.endsWith(QLatin1String("(*)"))) ++kinds;
+  if (kinds < 2 || globs.isEmpty()) return filters;
+  QStringList out;
+  out << QStringLiteral("%1 (%2)").arg(ByLanguage("Files accepted", "所有可用文件", "所有可用檔案"),
+                                       globs.join(QLatin1Char(' ')));
+  out << filters;
   return out;
 }
 

@@ -28,6 +28,12 @@ TQtLanguage OperatorLanguage();
 // One of three texts, by the operator's language.
 QString ByLanguage(const char* english, const char* simplified, const char* traditional);
 
+// Qt's own texts (the file dialog, the buttons of its dialogs, a line
+// edit's menu) in the operator's language, from Qt's translations
+// (qt6-translations-l10n). False when they are not installed; Qt then
+// speaks English.
+bool InstallQtTranslations();
+
 // A model's alignment as Qt aligns a field or a cell (vertically centred).
 Qt::Alignment QtAlignment(TAlignment alignment);
 
@@ -37,3 +43,9 @@ Qt::Alignment QtAlignment(TAlignment alignment);
 // one per pair in the order the pairs are numbered (an empty description is
 // skipped, as the file dialog model skips it).
 QStringList QtNameFilters(const QString& filter);
+// The name filters of an open dialog with, first, one that shows every
+// file type of the others ("Files accepted (*.txt *.xls)"), so that the
+// operator sees all the files the window takes at once. Filters that match
+// any file take no part; fewer than two kinds of files need no such line
+// and come back unchanged.
+QStringList WithAllAcceptedFirst(const QStringList& filters);

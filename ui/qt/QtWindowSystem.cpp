@@ -406,9 +406,13 @@ QString TQtWindowSystem::ChooseFile(const TQtFileRequest& request) {
   // The module asks before it overwrites a file (in the operator's words).
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.NameFilters.isEmpty()) {
-    dialog.setNameFilters(request.NameFilters);
+    // Opening, the first filter shows every kind of file the window takes;
+    // the window's own choice of filter still comes first when it made one.
+    const QStringList filters = request.Save ? request.NameFilters : WithAllAcceptedFirst(request.NameFilters);
+    dialog.setNameFilters(filters);
     int index = request.FilterIndex - 1;
-    if (index >= 0 && index < request.NameFilters.size()) dialog.selectNameFilter(request.NameFilters[index]);
+    if (index >= 1 && index < request.NameFilters.size()) dialog.selectNameFilter(request.NameFilters[index]);
+    else if (index == 0) dialog.selectNameFilter(filters.first());
   }
   if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
