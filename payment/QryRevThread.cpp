@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comm/TQLCom.h"
+#include "core/NeverDestroyed.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "platform/Atom.h"
@@ -41,7 +42,7 @@ struct TWorkers {
 };
 
 TWorkers& Workers() {
-  static TWorkers* workers = new TWorkers;  // never destroyed: a worker may end after static destruction
+  static TNeverDestroyed<TWorkers> workers;  // a worker may end after static destruction
   return *workers;
 }
 
