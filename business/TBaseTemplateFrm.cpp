@@ -16,6 +16,7 @@
 #include "controls/QLEdit.h"
 #include "controls/RadioGroup.h"
 #include "controls/WindowMessageSink.h"
+#include "core/NeverDestroyed.h"
 #include "core/TException.h"
 #include "platform/Library.h"
 #include "session/ModuleApplication.h"
@@ -49,7 +50,7 @@ struct TLiveWindows {
 };
 
 TLiveWindows& Live() {
-  static TLiveWindows* live = new TLiveWindows;  // outlives windows freed at exit
+  static TNeverDestroyed<TLiveWindows> live;  // outlives windows freed at exit
   return *live;
 }
 

@@ -12,7 +12,23 @@ endif()
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # What every test runs with (and the programs it starts inherit): a fault
+  # fails the test, a leak at exit too, except the libraries' own leaks that
+  # tests/sanitizers/lsan.supp names.
+  set(KV_SANITIZER_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
+
+# kv_test_environment(test VAR=VALUE ...): the environment a test runs in,
+# with the sanitizers' options in a sanitizer build.
+function(kv_test_environment test)
+  set(environment ${ARGN} ${KV_SANITIZER_ENVIRONMENT})
+  if(environment)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+endfunction()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
@@ -90,7 +106,7 @@ function(kv_test file)
   kv_test_services(${target} ${ARG_SERVICES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${dir}/${stem} COMMAND ${target})
-  set_tests_properties(${dir}/${stem} PROPERTIES ENVIRONMENT "KV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KV_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  kv_test_environment(${dir}/${stem} KV_SOURCE_DIR=${CMAKE_SOURCE_DIR} KV_BUILD_DIR=${CMAKE_BINARY_DIR})
 endfunction()
 
 # kv_bench(file [LIBS ...]): one Google Benchmark executable per file, in

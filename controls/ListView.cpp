@@ -6,6 +6,7 @@
 #include "controls/DecimalSum.h"
 #include "core/HtmlText.h"
 #include "controls/MessagePool.h"
+#include "core/NeverDestroyed.h"
 #include "format/AmountFormat.h"
 
 namespace {
@@ -348,7 +349,7 @@ std::vector<int> TQLListView::AllIndices() const {
 }
 
 TQLListView::TPrintHook& TQLListView::PrintHook() {
-  static auto* hook = new TPrintHook;
+  static TNeverDestroyed<TPrintHook> hook;
   return *hook;
 }
 

@@ -6,9 +6,13 @@
 
 #include "module/ModuleEntry.h"
 #include "module/ProcessExit.h"
+#include "payment/QryRevThread.h"
 #include "session/ModuleApplication.h"
 
 namespace {
+
+// How long an unload waits for the payee look-up workers still running.
+constexpr int kWorkerGraceMs = 2000;
 
 std::atomic<bool> g_processExiting{false};
 std::atomic<bool> g_registeredAfterInit{false};
@@ -26,13 +30,22 @@ __attribute__((constructor)) void AttachModule() {
 }
 
 __attribute__((destructor)) void DetachModule() {
-  DeleteModuleCriticalSection();
+  // At process exit a payee look-up worker may still hold the critical
+  // section: the system takes it with the rest.
   if (g_processExiting) return;
   try {
+    // The workers use the window system, the communication object and the
+    // critical section that go below: the windows close first (a worker
+    // stops before its next step once its window is gone), and the workers
+    // are waited for before anything else is released.
+    ModuleApplication().SetHandle(nullptr);
+    ModuleApplication().CloseAllWindows();
+    QryRevThread::WaitUntilIdle(kWorkerGraceMs);
     ModuleDetach();
   } catch (...) {
     // Detach always reports success.
   }
+  DeleteModuleCriticalSection();
 }
 
 }  // namespace

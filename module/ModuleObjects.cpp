@@ -4,6 +4,7 @@
 
 #include "comm/PagedQuery.h"
 #include "comm/TQLCom.h"
+#include "core/NeverDestroyed.h"
 #include "core/TException.h"
 #include "fileio/TFileManage.h"
 #include "platform/BorrowedWindowSystem.h"
@@ -19,8 +20,9 @@
 
 namespace {
 
-// The owners. Held by a leaked object so that no static destructor runs
-// them out of order at process exit; the unload path releases them.
+// The owners. Held by an object that is never destroyed, so that no static
+// destructor runs them out of order at process exit; the unload path
+// releases them.
 struct TModuleObjects {
   std::unique_ptr<TSysCmdWrapper> SysCmd;
   std::unique_ptr<TCryptWrapper> Crypt;
@@ -34,7 +36,7 @@ struct TModuleObjects {
 };
 
 TModuleObjects& Objects() {
-  static TModuleObjects* objects = new TModuleObjects;
+  static TNeverDestroyed<TModuleObjects> objects;
   return *objects;
 }
 

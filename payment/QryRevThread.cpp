@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comm/TQLCom.h"
+#include "core/NeverDestroyed.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "platform/Atom.h"
@@ -41,7 +42,7 @@ struct TWorkers {
 };
 
 TWorkers& Workers() {
-  static TWorkers* workers = new TWorkers;  // never destroyed: a worker may end after static destruction
+  static TNeverDestroyed<TWorkers> workers;  // a worker may end after static destruction
   return *workers;
 }
 
@@ -105,8 +106,7 @@ class TWorker {
     TNamedMutex mark(QryRevThread::MutexName(window_));
     if (mark.AlreadyExisted()) return;  // a worker of the same window still runs
     TQLCom* com = Globals().QLCom;
-    const QLHandle target = channel_.get();
-    WindowSystem().PostMessage(target, WM_PAYEE_SEARCH_STARTED, static_cast<uintptr_t>(run_), 0);
+    Post(WM_PAYEE_SEARCH_STARTED, 0);
     bool ready = com != nullptr;
     if (!ready) LogError("QryRevThread: no communication object");
     if (ready) {
@@ -125,10 +125,20 @@ class TWorker {
       Accounts(*com, account, name);
       SavedPayees(*com, account, name, ownOnly ? "AP31" : "AP14");
     }
-    WindowSystem().PostMessage(target, WM_PAYEE_SEARCH_FINISHED, static_cast<uintptr_t>(run_), matches_);
+    Post(WM_PAYEE_SEARCH_FINISHED, matches_);
   }
 
  private:
+  // Posts to the window while it is there. The window's lookup clears the
+  // owner under the same lock when it goes, so no post is under way once
+  // the window is closed: the host may then take its window system down
+  // while this worker still runs.
+  void Post(unsigned message, intptr_t lParam) {
+    std::lock_guard<std::mutex> lock(channel_->Mutex);
+    if (channel_->Owner == nullptr || g_unloading.load()) return;
+    WindowSystem().PostMessage(channel_.get(), message, static_cast<uintptr_t>(run_), lParam);
+  }
+
   // One exchange; a failure is logged and answers no records.
   QLPropertyVector Query(const TQLCom& com, const char* transaction, const char* usecod, const QLIniPlus& request,
                          const char* replySection) {

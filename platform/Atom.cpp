@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/NeverDestroyed.h"
+
 namespace {
 
 // String atoms take the numbers 0xC000 to 0xFFFF, as on Windows.
@@ -23,7 +25,7 @@ struct TAtomTable {
 };
 
 TAtomTable& Table() {
-  static TAtomTable* table = new TAtomTable;  // never destroyed: workers may outlive static destruction
+  static TNeverDestroyed<TAtomTable> table;  // workers may outlive static destruction
   return *table;
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/NeverDestroyed.h"
+
 namespace {
 
 struct TNames {
@@ -12,7 +14,7 @@ struct TNames {
 };
 
 TNames& Names() {
-  static TNames* names = new TNames;  // never destroyed: workers may outlive static destruction
+  static TNeverDestroyed<TNames> names;  // workers may outlive static destruction
   return *names;
 }
 

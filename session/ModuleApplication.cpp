@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/NeverDestroyed.h"
 #include "platform/CriticalSection.h"
 #include "platform/WindowSystem.h"
 
@@ -23,12 +24,14 @@ bool TModuleApplication::CloseWindow(TWindowModel* window) {
 
 void TModuleApplication::CloseAllWindows() {
   while (!windows_.empty()) CloseWindow(windows_.back().get());
+  // The module may be unloaded next: the list keeps no storage of its own.
+  windows_.shrink_to_fit();
 }
 
 // Never destroyed by the static destructors: the unload path frees what it
 // holds in its own order, and at process exit the system takes the rest.
 TModuleApplication& ModuleApplication() {
-  static TModuleApplication* application = new TModuleApplication;
+  static TNeverDestroyed<TModuleApplication> application;
   return *application;
 }
 

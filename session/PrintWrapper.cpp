@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/CodePage.h"
+#include "core/NeverDestroyed.h"
 #include "core/QLIniPlus.h"
 #include "core/SystemCodePage.h"
 #include "core/TException.h"
@@ -39,7 +40,7 @@ QLString Joined(const QLString& folder, const char* name) {
 }
 
 std::unique_ptr<TQLPrint>& Owner() {
-  static auto* owner = new std::unique_ptr<TQLPrint>;
+  static TNeverDestroyed<std::unique_ptr<TQLPrint>> owner;
   return *owner;
 }
 

@@ -101,7 +101,13 @@ TQtFormView::TQtFormView(std::unique_ptr<TQtWindowHooks> hooks, QWidget* parent)
   connect(qApp, &QApplication::focusChanged, this, &TQtFormView::FocusChanged);
 }
 
-TQtFormView::~TQtFormView() { Unbind(); }
+TQtFormView::~TQtFormView() {
+  // QWidget's destructor hides the view and deletes its widgets after this
+  // one has run, which moves the focus: this half-destroyed view must not
+  // hear of it.
+  disconnect(qApp, &QApplication::focusChanged, this, &TQtFormView::FocusChanged);
+  Unbind();
+}
 
 void TQtFormView::ModelGone() {
   *alive_ = false;
