@@ -86,8 +86,9 @@ bool IsUtf8(std::string_view text) {
 // with or without a byte-order mark; a text that is valid UTF-8 and not
 // plain ASCII is taken as such, anything else as the module's code page.
 // A text that is neither is refused: no row may reach the server with
-// bytes that are not GBK.
-QLString TextOfFile(std::string_view text) {
+// bytes that are not GBK. Returns the text itself when it is already in
+// the module's code page, else the converted text kept in `converted`.
+std::string_view TextOfFile(std::string_view text, std::string& converted) {
   const CodePage own = GetSystemCodePage() == 950 ? CodePage::Big5 : CodePage::Gbk;
   bool utf8 = false;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -97,15 +98,16 @@ QLString TextOfFile(std::string_view text) {
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
     utf8 = !ascii && IsUtf8(text);
   }
-  std::string out, error;
+  std::string error;
   if (utf8) {
-    if (!ConvertCodePage(text, CodePage::Utf8, own, out, error))
+    if (!ConvertCodePage(text, CodePage::Utf8, own, converted, error))
       Raise("BLFMG04", QLString("UTF-8文本无法转换为") + CodePageName(own) + "：" + error);
-    return QLString(std::move(out));
+    return converted;
   }
-  if (!ConvertCodePage(text, own, CodePage::Utf8, out, error))
+  std::string unused;
+  if (!IsValidText(text, own) && !ConvertCodePage(text, own, CodePage::Utf8, unused, error))
     Raise("BLFMG04", QLString("文件既不是UTF-8文本也不是") + CodePageName(own) + "文本：" + error);
-  return QLString(text);
+  return text;
 }
 
 // The line of the file on which the first record starts: lines of no
@@ -133,9 +135,13 @@ int FirstRecordLine(std::string_view text) {
 // with no text in any column are skipped.
 void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& columns, const QLString& formatName,
                      QLPropertyVector& records, QLString& ignored) {
-  const QLString converted = TextOfFile(raw);
-  const std::string_view text = converted;
+  std::string converted;
+  const std::string_view text = TextOfFile(raw, converted);
   std::vector<int> columnOf;
+  // The file's columns the layout reads, in the order of their fields, so
+  // that each record is built by appending; where two headings name the
+  // same column the later one wins, as with assigning them in file order.
+  std::vector<std::pair<const QLString*, size_t>> order;
   bool headingRead = false;
   bool tooMany = false;
   QLString error;
@@ -156,15 +162,22 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
             ignored += "第" + line + "行第" +
                        QLString::FromInt(static_cast<long long>(c + 1)) + "列“" + fields[c].Trim() + "”";
           }
+          for (size_t c = 0; c < columnOf.size(); ++c)
+            if (columnOf[c] >= 0) order.emplace_back(&columns[columnOf[c]].Field, c);
+          std::stable_sort(order.begin(), order.end(),
+                           [](const auto& a, const auto& b) { return *a.first < *b.first; });
           headingRead = true;
           return true;
         }
         QLProperty record;
         bool any = false;
-        for (size_t c = 0; c < fields.size() && c < columnOf.size(); ++c) {
-          if (columnOf[c] < 0) continue;
+        for (const auto& [field, c] : order) {
+          if (c >= fields.size()) continue;
           any = any || !fields[c].empty();
-          record[columns[columnOf[c]].Field] = std::move(fields[c]);
+          if (!record.empty() && std::prev(record.end())->first == *field)
+            std::prev(record.end())->second = std::move(fields[c]);
+          else
+            record.emplace_hint(record.end(), *field, std::move(fields[c]));
         }
         if (!any) return true;
         if (records.size() >= static_cast<size_t>(TFileManage::kMaxLoadRecords)) {
