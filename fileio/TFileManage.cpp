@@ -171,13 +171,15 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
         }
         QLProperty record;
         bool any = false;
+        const QLString* last = nullptr;  // headings naming one column follow each other in `order`
         for (const auto& [field, c] : order) {
           if (c >= fields.size()) continue;
           any = any || !fields[c].empty();
-          if (!record.empty() && std::prev(record.end())->first == *field)
+          if (field == last)
             std::prev(record.end())->second = std::move(fields[c]);
           else
             record.emplace_hint(record.end(), *field, std::move(fields[c]));
+          last = field;
         }
         if (!any) return true;
         if (records.size() >= static_cast<size_t>(TFileManage::kMaxLoadRecords)) {
