@@ -9,6 +9,7 @@
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "core/CsvText.h"
+#include "core/FieldOrder.h"
 #include "core/SystemCodePage.h"
 #include "fileio/FileFunctions.h"
 #include "fileio/FileHeader.h"
@@ -138,10 +139,7 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
   std::string converted;
   const std::string_view text = TextOfFile(raw, converted);
   std::vector<int> columnOf;
-  // The file's columns the layout reads, in the order of their fields, so
-  // that each record is built by appending; where two headings name the
-  // same column the later one wins, as with assigning them in file order.
-  std::vector<std::pair<const QLString*, size_t>> order;
+  TFieldOrder order;
   bool headingRead = false;
   bool tooMany = false;
   QLString error;
@@ -163,25 +161,16 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
                        QLString::FromInt(static_cast<long long>(c + 1)) + "列“" + fields[c].Trim() + "”";
           }
           for (size_t c = 0; c < columnOf.size(); ++c)
-            if (columnOf[c] >= 0) order.emplace_back(&columns[columnOf[c]].Field, c);
-          std::stable_sort(order.begin(), order.end(),
-                           [](const auto& a, const auto& b) { return *a.first < *b.first; });
+            if (columnOf[c] >= 0) order.Add(columns[columnOf[c]].Field, c);
+          order.Sort();
           headingRead = true;
           return true;
         }
-        QLProperty record;
         bool any = false;
-        const QLString* last = nullptr;  // headings naming one column follow each other in `order`
-        for (const auto& [field, c] : order) {
-          if (c >= fields.size()) continue;
-          any = any || !fields[c].empty();
-          if (field == last)
-            std::prev(record.end())->second = std::move(fields[c]);
-          else
-            record.emplace_hint(record.end(), *field, std::move(fields[c]));
-          last = field;
-        }
+        order.ForEach(fields.size(), [&](const QLString&, size_t c) { any = any || !fields[c].empty(); });
         if (!any) return true;
+        QLProperty record;
+        order.Fill(record, fields.size(), [&](size_t c) { return std::move(fields[c]); });
         if (records.size() >= static_cast<size_t>(TFileManage::kMaxLoadRecords)) {
           tooMany = true;
           return false;
