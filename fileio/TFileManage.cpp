@@ -138,6 +138,9 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
                      QLPropertyVector& records, QLString& ignored) {
   std::string converted;
   const std::string_view text = TextOfFile(raw, converted);
+  // One record per line at most, and never more than a load accepts.
+  records.reserve(std::min<size_t>(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')),
+                                   TFileManage::kMaxLoadRecords));
   std::vector<int> columnOf;
   TFieldOrder order;
   bool headingRead = false;
