@@ -331,18 +331,25 @@ void TFileManage::LoadSpreadsheet(const QLString& fileName, const QLString& form
   char* block = nullptr;
   int length = 0;
   bool ok = loadExcelFile_(fileName.c_str(), formatName.c_str(), &block, &length, err.data());
-  QLString xml;
-  if (block != nullptr) {
-    if (ok) xml.assign(block, static_cast<size_t>(length));
-    releaseBuffer_(block);
-  }
-  if (!ok) Raise("BLFMG04", ErrorText(err, "the file manager library failed"));
+  // The packet is read straight from the library's block, which is
+  // released whatever the outcome.
   QLIniPlus packet;
-  try {
-    packet.FromXml(xml);
-  } catch (const TException& e) {
-    Raise("BLFMG04", e.Message);
+  bool readFailed = false;
+  QLString readError;
+  if (ok) {
+    try {
+      packet.FromXml(block != nullptr ? std::string_view(block, static_cast<size_t>(length)) : std::string_view());
+    } catch (const TException& e) {
+      readFailed = true;
+      readError = e.Message;
+    } catch (...) {
+      if (block != nullptr) releaseBuffer_(block);
+      throw;
+    }
   }
+  if (block != nullptr) releaseBuffer_(block);
+  if (!ok) Raise("BLFMG04", ErrorText(err, "the file manager library failed"));
+  if (readFailed) Raise("BLFMG04", readError);
   packet.GetRecord(kHeadSection, 0, header);
   auto data = packet.find(kDataSection);
   records = data != packet.end() ? std::move(data->second) : QLPropertyVector();
