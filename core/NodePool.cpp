@@ -42,8 +42,12 @@ struct FreeStack {
   void** slots = nullptr;
   std::size_t size = 0;
   std::size_t capacity = 0;
+  // Set when the thread's pool goes: records kept in static objects are
+  // freed after that, and their nodes then take the linked list.
+  bool closed = false;
 
   bool Push(void* p) {
+    if (closed) return false;
     if (size == capacity) {
       std::size_t grown = capacity == 0 ? 1024 : capacity * 2;
       void* bigger = std::realloc(slots, grown * sizeof(void*));
@@ -63,7 +67,12 @@ struct ThreadPool {
   char* limit[kClasses] = {};
   // The arrays go with the thread; the nodes on them stay in their chunks.
   ~ThreadPool() {
-    for (FreeStack& s : stack) std::free(s.slots);
+    for (FreeStack& s : stack) {
+      std::free(s.slots);
+      s.slots = nullptr;
+      s.size = s.capacity = 0;
+      s.closed = true;
+    }
   }
 };
 
