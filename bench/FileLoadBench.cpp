@@ -5,6 +5,8 @@
 //   CSV   a plain scan of the bytes for separators and line ends
 //   xlsx  minizip inflating the sheet and shared strings, pugixml parsing them
 //   xls   FreeXL opening the file and fetching every cell
+// and the .xlsx beside openpyxl too (bench/openpyxl-load.py, its CPU time).
+// The run ends with the ratios of each pair.
 // The files are made once, in a temporary folder, by our own writers.
 #include <benchmark/benchmark.h>
 #include <freexl.h>
@@ -16,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/BaselineRatios.h"
 #include "core/TException.h"
 #include "fileio/FileFunctions.h"
 #include "fileio/TFileManage.h"
@@ -80,7 +83,7 @@ void LoadThroughModule(benchmark::State& state, const char* ext) {
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(s.Path(ext)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(s.Path(ext))));
 }
 
 void BM_LoadCsv(benchmark::State& state) { LoadThroughModule(state, ".csv"); }
@@ -144,11 +147,46 @@ void BM_RawXlsFreeXl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// openpyxl reading the same .xlsx, its own CPU time (start-up excluded).
+void BM_LoadXlsxOpenpyxl(benchmark::State& state) {
+  TSetup& s = Setup();
+  const char* python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const std::string command =
+      std::string(python) + " '" + KV_BENCH_SCRIPTS + "/openpyxl-load.py' '" + s.Path(".xlsx") + "' 2>/dev/null";
+  for (auto _ : state) {
+    FILE* out = popen(command.c_str(), "r");
+    char line[256] = {};
+    bool read = out != nullptr && std::fgets(line, sizeof line, out) != nullptr;
+    int status = out != nullptr ? pclose(out) : -1;
+    double seconds = -1;
+    long cells = 0;
+    if (read && std::strncmp(line, "openpyxl missing", 16) == 0) {
+      state.SkipWithError("openpyxl missing");
+      break;
+    }
+    if (!read || status != 0 || std::sscanf(line, "%lf %ld", &seconds, &cells) != 2 || seconds <= 0) {
+      state.SkipWithError("python3 cannot run bench/openpyxl-load.py");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
 BENCHMARK(BM_LoadCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCsvByteScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawXlsxMinizipPugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXlsxOpenpyxl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawXlsFreeXl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return RunWithBaselines(
+      argc, argv,
+      {{"BM_LoadCsv", "BM_RawCsvByteScan", "CSV import: speed share of a byte scan", false},
+       {"BM_LoadXlsx", "BM_RawXlsxMinizipPugixml", "xlsx load: speed share of minizip+pugixml", false},
+       {"BM_LoadXlsx", "BM_LoadXlsxOpenpyxl/iterations:3/manual_time", "xlsx load: time share of openpyxl's", true},
+       {"BM_LoadXls", "BM_RawXlsFreeXl", "xls load: speed share of FreeXL", false}});
+}

@@ -1,8 +1,12 @@
 // Reading and writing a pending-approval list: 5,000 records of 30 fields,
-// in both forms. Raw pugixml parsing of the same XML bytes runs in the same
-// binary as the baseline, so the ratio of the two shows our own overhead.
+// in both forms. Raw pugixml parsing of the same XML bytes and a byte scan
+// of the same line-form bytes run in the same binary as the baselines, and
+// the run ends with each reader's speed as a share of its baseline's, so
+// our own overhead shows even on a loaded machine.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
+
+#include "bench/BaselineRatios.h"
 
 #include "core/QLIniPlus.h"
 
@@ -93,6 +97,22 @@ void BM_LineRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }
 
+// What any reader of the line form must do at least: look at every byte
+// for the line ends and separators.
+void BM_LineRawByteScan(benchmark::State& state) {
+  const std::string& line = PendingLine();
+  for (auto _ : state) {
+    size_t separators = 0, lines = 0;
+    for (char c : line) {
+      separators += c == ';';
+      lines += c == '\n';
+    }
+    benchmark::DoNotOptimize(separators);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
+}
+
 void BM_LineWrite(benchmark::State& state) {
   const QLIniPlus& p = PendingList();
   size_t bytes = 0;
@@ -110,5 +130,12 @@ BENCHMARK(BM_XmlRawPugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadExcludingFree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineRawByteScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineWrite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  return RunWithBaselines(argc, argv,
+                          {{"BM_XmlRead", "BM_XmlRawPugixmlParse", "XML read: speed share of raw pugixml", false},
+                           {"BM_LineRead", "BM_LineRawByteScan", "line-form read: speed share of a byte scan", false}});
+}

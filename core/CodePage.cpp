@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "core/TException.h"
 
@@ -180,6 +183,80 @@ bool ConvertCodePage(std::string_view text, CodePage from, CodePage to, std::str
   }
   result.resize(produced);
   out = std::move(result);
+  return true;
+}
+
+namespace {
+
+// For each lead byte from 0x80 and each following byte: whether the two
+// bytes convert cleanly. Both code pages are stateless and take bytes below
+// 0x80 one by one, so a text is valid when every such pair from a character
+// boundary is; anything the table does not settle goes to the converter.
+class TPairTable {
+ public:
+  explicit TPairTable(CodePage codePage) : valid_(128 * 256) {
+    std::string out;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        valid_[(lead - 0x80) * 256 + trail] = ConvertCodePage(std::string_view(pair, 2), codePage, CodePage::Utf8, out);
+      }
+  }
+  bool Valid(unsigned char lead, unsigned char trail) const { return valid_[(lead - 0x80u) * 256u + trail]; }
+
+ private:
+  std::vector<bool> valid_;
+};
+
+const TPairTable* PairTable(CodePage codePage) {
+  if (codePage == CodePage::Gbk) {
+    static const TPairTable gbk(CodePage::Gbk);
+    return &gbk;
+  }
+  if (codePage == CodePage::Big5) {
+    static const TPairTable big5(CodePage::Big5);
+    return &big5;
+  }
+  return nullptr;
+}
+
+bool AllAscii(const char* p, size_t n) {
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    bits |= word;
+  }
+  for (; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+bool IsValidText(std::string_view text, CodePage codePage) {
+  const TPairTable* table = PairTable(codePage);
+  std::string unused;
+  if (table == nullptr) return ConvertCodePage(text, codePage, CodePage::Utf8, unused);
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // Runs of ASCII are skipped eight bytes at a time.
+    if (i + 8 <= n && AllAscii(text.data() + i, 8)) {
+      i += 8;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (i + 1 < n && table->Valid(b, static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+      continue;
+    }
+    return ConvertCodePage(text, codePage, CodePage::Utf8, unused);
+  }
   return true;
 }
 

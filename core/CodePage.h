@@ -21,6 +21,12 @@ bool ConvertCodePage(std::string_view text, CodePage from, CodePage to, std::str
 // equivalent" and `out` stays untouched.
 bool ConvertCodePage(std::string_view text, CodePage from, CodePage to, std::string& out, std::string& error);
 
+// Whether `text` converts from `codePage` without error: the answer
+// ConvertCodePage would give, found for GBK and Big5 without converting
+// (the double-byte pairs are looked up in a table the converter itself
+// filled once), so a large file is checked at memory speed.
+bool IsValidText(std::string_view text, CodePage codePage);
+
 // Throwing forms: raise TException with the text described above.
 QLString GbkToUtf8(std::string_view text);
 QLString Utf8ToGbk(std::string_view text);

@@ -19,6 +19,9 @@ void AppendQuotedBody(QLString& out, std::string_view value) {
   }
 }
 
+// The bytes that end a run of ordinary bytes outside quotes.
+bool IsSpecial(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+
 void AppendField(QLString& out, std::string_view value) {
   if (value.find_first_of("\",\r\n") == std::string_view::npos) {
     out.append(value);
@@ -101,8 +104,8 @@ bool ReadCsv(std::string_view text, const std::function<bool(TCsvRecord& record)
         break;
       default: {
         // Copy a run of ordinary bytes at once.
-        size_t next = text.find_first_of(",\r\n\"", i);
-        if (next == std::string_view::npos) next = n;
+        size_t next = i + 1;
+        while (next < n && !IsSpecial(text[next])) ++next;
         field.append(text.substr(i, next - i));
         inField = inLine = true;
         i = next;

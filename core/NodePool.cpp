@@ -33,10 +33,47 @@ void* NewChunk() {
   return chunk;
 }
 
+// Freed nodes are kept as an array of addresses per size class rather than
+// linked through the nodes themselves: taking one then reads the array,
+// which stays in the cache, and not the freed node, which after a large
+// packet has long left it (that miss was a quarter of reading a file).
+// Should the array not grow, nodes are linked through themselves instead.
+struct FreeStack {
+  void** slots = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  // Set when the thread's pool goes: records kept in static objects are
+  // freed after that, and their nodes then take the linked list.
+  bool closed = false;
+
+  bool Push(void* p) {
+    if (closed) return false;
+    if (size == capacity) {
+      std::size_t grown = capacity == 0 ? 1024 : capacity * 2;
+      void* bigger = std::realloc(slots, grown * sizeof(void*));
+      if (bigger == nullptr) return false;
+      slots = static_cast<void**>(bigger);
+      capacity = grown;
+    }
+    slots[size++] = p;
+    return true;
+  }
+};
+
 struct ThreadPool {
+  FreeStack stack[kClasses];
   FreeNode* free[kClasses] = {};
   char* cursor[kClasses] = {};
   char* limit[kClasses] = {};
+  // The arrays go with the thread; the nodes on them stay in their chunks.
+  ~ThreadPool() {
+    for (FreeStack& s : stack) {
+      std::free(s.slots);
+      s.slots = nullptr;
+      s.size = s.capacity = 0;
+      s.closed = true;
+    }
+  }
 };
 
 thread_local ThreadPool pool;
@@ -62,6 +99,8 @@ constexpr bool kPooling = true;
 void* NodePoolAllocate(std::size_t size) {
   if (!kPooling || size > kMaxPooled) return ::operator new(size);
   std::size_t c = ClassOf(size);
+  FreeStack& stack = pool.stack[c];
+  if (stack.size > 0) return stack.slots[--stack.size];
   if (FreeNode* n = pool.free[c]) {
     pool.free[c] = n->next;
     return n;
@@ -82,6 +121,7 @@ void NodePoolFree(void* p, std::size_t size) {
     return;
   }
   std::size_t c = ClassOf(size);
+  if (pool.stack[c].Push(p)) return;
   auto* n = static_cast<FreeNode*>(p);
   n->next = pool.free[c];
   pool.free[c] = n;

@@ -1,5 +1,9 @@
 #include "core/QLIniPlus.h"
 
+#include <cstring>
+
+#include "core/LineForm.h"
+
 namespace {
 
 // A header is a line whose first byte other than blank and tab is "[" and
@@ -25,26 +29,28 @@ bool ParseHeader(std::string_view line, std::string_view& name) {
 
 }  // namespace
 
+// One pass: each line is either a header, which opens its section afresh
+// (a repeated name keeps only its last body), or a line of the open
+// section's body, read straight into that section's records.
 void QLIniPlus::FromString(std::string_view text) {
   clear();
-  bool haveOpen = false;
-  std::string_view openName;
-  size_t bodyStart = 0;
+  QLPropertyVector* open = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t lf = text.find('\n', pos);
-    size_t lineEnd = lf == std::string_view::npos ? text.size() : lf;
-    size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
+    const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
+    size_t lineEnd = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+    std::string_view line = text.substr(pos, lineEnd - pos);
     std::string_view name;
-    if (ParseHeader(text.substr(pos, lineEnd - pos), name)) {
-      if (haveOpen) Section(openName).FromString(text.substr(bodyStart, pos - bodyStart));
-      haveOpen = true;
-      openName = name;
-      bodyStart = next;
+    if (ParseHeader(line, name)) {
+      open = &Section(name);
+      open->clear();
+    } else if (open != nullptr) {
+      // A CR belongs to the line end only where an LF follows it.
+      if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (lineform::IsRecordLine(line)) lineform::ReadRecord(line, open->emplace_back());
     }
-    pos = next;
+    pos = lineEnd + 1;
   }
-  if (haveOpen) Section(openName).FromString(text.substr(bodyStart));
 }
 
 QLString QLIniPlus::ToString() const {

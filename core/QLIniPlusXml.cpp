@@ -1,5 +1,8 @@
 #include <pugixml.hpp>
 
+#include <cstring>
+#include <tuple>
+
 #include "core/CodePage.h"
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
@@ -46,7 +49,22 @@ void CheckCarriable(std::string_view text, size_t recordNumber, std::string_view
                      QLString(key));
 }
 
-bool Is(const pugi::xml_node& node, const char* name) { return std::string_view(node.name()) == name; }
+// The parser keeps names and values as zero-terminated texts; they are
+// short, so they are measured and compared here rather than by library
+// calls, which cost a tenth of a read.
+size_t Length(const char* s) {
+  for (size_t n = 0; n < 16; ++n)
+    if (s[n] == '\0') return n;
+  return 16 + std::strlen(s + 16);
+}
+
+bool NameIs(const char* name, std::string_view wanted) {
+  for (size_t i = 0; i < wanted.size(); ++i)
+    if (name[i] != wanted[i]) return false;  // also stops at a shorter name's end
+  return name[wanted.size()] == '\0';
+}
+
+bool Is(const pugi::xml_node& node, std::string_view name) { return NameIs(node.name(), name); }
 
 // A numeric character reference above 127 names a Unicode character, which
 // the parser would store as UTF-8 among the GBK bytes. Documents holding one
@@ -165,10 +183,10 @@ void QLIniPlus::FromXml(std::string_view text) {
         const char* key = nullptr;
         const char* value = nullptr;
         for (pugi::xml_attribute a = attribute.first_attribute(); a; a = a.next_attribute()) {
-          std::string_view n = a.name();
-          if (n == "key")
+          const char* n = a.name();
+          if (NameIs(n, "key"))
             key = a.value();
-          else if (n == "value")
+          else if (NameIs(n, "value"))
             value = a.value();
         }
         if (key == nullptr || value == nullptr) throw TException("attribute error");
@@ -178,9 +196,11 @@ void QLIniPlus::FromXml(std::string_view text) {
         }
         // Keys normally arrive in ascending order, so the end is the right
         // hint; a repeated key keeps the last value, as in the line form.
+        const size_t keyLength = Length(key), valueLength = Length(value);
         size_t before = record.size();
-        auto it = record.try_emplace(record.end(), key, value);
-        if (record.size() == before) it->second = value;
+        auto it = record.emplace_hint(record.end(), std::piecewise_construct, std::forward_as_tuple(key, keyLength),
+                                      std::forward_as_tuple(value, valueLength));
+        if (record.size() == before) it->second.assign(value, valueLength);
       }
     }
   }

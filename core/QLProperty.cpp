@@ -1,5 +1,7 @@
 #include "core/QLProperty.h"
 
+#include "core/LineForm.h"
+
 namespace {
 
 void AppendEscapedValue(QLStringBuffer& out, std::string_view v) {
@@ -12,12 +14,6 @@ void AppendEscapedValue(QLStringBuffer& out, std::string_view v) {
     last = i + 1;
   }
   out.Append(v.substr(last));
-}
-
-QLString UnescapeValue(std::string_view v) {
-  QLString s(v);
-  if (s.find("<+") == std::string::npos) return s;
-  return s.Replace(kCrLfEscape, "\r\n").Replace(kLfEscape, "\n");
 }
 
 }  // namespace
@@ -50,40 +46,5 @@ QLString QLProperty::ToString(std::string_view separator, bool trailingSeparator
 
 void QLProperty::FromString(std::string_view t) {
   clear();
-  if (t.empty()) return;
-
-  constexpr long kNone = -1;
-  bool keyStarted = false, eqSeen = false, valueStarted = false;
-  long keyStart = kNone, keyEnd = kNone, valueStart = kNone, lastNonBlank = kNone;
-
-  auto store = [&]() {
-    if (keyStarted && eqSeen) {
-      QLString key(t.substr(keyStart, keyEnd - keyStart + 1));
-      QLString value = valueStarted ? UnescapeValue(t.substr(valueStart, lastNonBlank - valueStart + 1))
-                                    : QLString();
-      insert_or_assign(std::move(key), std::move(value));
-    }
-    keyStarted = eqSeen = valueStarted = false;
-    keyStart = keyEnd = valueStart = lastNonBlank = kNone;
-  };
-
-  for (long i = 0; i < static_cast<long>(t.size()); ++i) {
-    char c = t[i];
-    if (c == '=' && !eqSeen) {
-      keyEnd = lastNonBlank;
-      eqSeen = true;
-    } else if (c == ';' && i > 0 && t[i - 1] == ' ') {
-      store();
-    } else if (c != ' ') {
-      lastNonBlank = i;
-      if (!keyStarted && !eqSeen) {
-        keyStarted = true;
-        keyStart = i;
-      } else if (eqSeen && !valueStarted) {
-        valueStarted = true;
-        valueStart = i;
-      }
-    }
-  }
-  store();
+  lineform::ReadRecord(t, *this);
 }

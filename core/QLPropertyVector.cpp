@@ -1,15 +1,9 @@
 #include "core/QLPropertyVector.h"
 
+#include <cstring>
+
+#include "core/LineForm.h"
 #include "core/TException.h"
-
-namespace {
-
-bool IsComment(std::string_view line) {
-  size_t i = line.find_first_not_of(" \t");
-  return i != std::string_view::npos && (line[i] == '#' || line[i] == ';');
-}
-
-}  // namespace
 
 void QLPropertyVector::AppendTo(QLStringBuffer& out, std::string_view fieldSeparator,
                                 std::string_view recordSeparator, bool withKeys) const {
@@ -32,16 +26,14 @@ void QLPropertyVector::FromString(std::string_view text, std::string_view fieldS
     throw TException("unsupported separators for a section body");
   clear();
   size_t start = 0;
-  while (start <= text.size()) {
-    size_t lf = text.find('\n', start);
-    bool last = lf == std::string_view::npos;
-    std::string_view line = text.substr(start, last ? std::string_view::npos : lf - start);
-    if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() >= 2 && !IsComment(line)) {
-      emplace_back();
-      back().FromString(line);
-    }
-    if (last) break;
-    start = lf + 1;
+  for (;;) {
+    const void* lf = start < text.size() ? std::memchr(text.data() + start, '\n', text.size() - start) : nullptr;
+    size_t end = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+    std::string_view line = text.substr(start, end - start);
+    // A CR belongs to the line end only where an LF follows it.
+    if (lf != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lineform::IsRecordLine(line)) lineform::ReadRecord(line, emplace_back());
+    if (lf == nullptr) return;
+    start = end + 1;
   }
 }

@@ -47,7 +47,16 @@ class QLString : public std::string {
 };
 
 // Heterogeneous lookup in ordered containers keyed by QLString.
+// Keys are mostly short, so the bytes are compared here rather than in a
+// library call; the order is that of std::string (unsigned bytes, then the
+// shorter first).
 struct QLStringLess {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+  bool operator()(std::string_view a, std::string_view b) const {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    if (n > 32) return a < b;
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  }
 };

@@ -9,6 +9,7 @@
 #include "core/QLIniPlus.h"
 #include "core/TException.h"
 #include "core/CsvText.h"
+#include "core/FieldOrder.h"
 #include "core/SystemCodePage.h"
 #include "fileio/FileFunctions.h"
 #include "fileio/FileHeader.h"
@@ -86,8 +87,9 @@ bool IsUtf8(std::string_view text) {
 // with or without a byte-order mark; a text that is valid UTF-8 and not
 // plain ASCII is taken as such, anything else as the module's code page.
 // A text that is neither is refused: no row may reach the server with
-// bytes that are not GBK.
-QLString TextOfFile(std::string_view text) {
+// bytes that are not GBK. Returns the text itself when it is already in
+// the module's code page, else the converted text kept in `converted`.
+std::string_view TextOfFile(std::string_view text, std::string& converted) {
   const CodePage own = GetSystemCodePage() == 950 ? CodePage::Big5 : CodePage::Gbk;
   bool utf8 = false;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
@@ -97,15 +99,16 @@ QLString TextOfFile(std::string_view text) {
     const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
     utf8 = !ascii && IsUtf8(text);
   }
-  std::string out, error;
+  std::string error;
   if (utf8) {
-    if (!ConvertCodePage(text, CodePage::Utf8, own, out, error))
+    if (!ConvertCodePage(text, CodePage::Utf8, own, converted, error))
       Raise("BLFMG04", QLString("UTF-8文本无法转换为") + CodePageName(own) + "：" + error);
-    return QLString(std::move(out));
+    return converted;
   }
-  if (!ConvertCodePage(text, own, CodePage::Utf8, out, error))
+  std::string unused;
+  if (!IsValidText(text, own) && !ConvertCodePage(text, own, CodePage::Utf8, unused, error))
     Raise("BLFMG04", QLString("文件既不是UTF-8文本也不是") + CodePageName(own) + "文本：" + error);
-  return QLString(text);
+  return text;
 }
 
 // The line of the file on which the first record starts: lines of no
@@ -133,9 +136,13 @@ int FirstRecordLine(std::string_view text) {
 // with no text in any column are skipped.
 void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& columns, const QLString& formatName,
                      QLPropertyVector& records, QLString& ignored) {
-  const QLString converted = TextOfFile(raw);
-  const std::string_view text = converted;
+  std::string converted;
+  const std::string_view text = TextOfFile(raw, converted);
+  // One record per line at most, and never more than a load accepts.
+  records.reserve(std::min<size_t>(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')),
+                                   TFileManage::kMaxLoadRecords));
   std::vector<int> columnOf;
+  TFieldOrder order;
   bool headingRead = false;
   bool tooMany = false;
   QLString error;
@@ -156,17 +163,17 @@ void ParseCsvRecords(std::string_view raw, const std::vector<TFileColumn>& colum
             ignored += "第" + line + "行第" +
                        QLString::FromInt(static_cast<long long>(c + 1)) + "列“" + fields[c].Trim() + "”";
           }
+          for (size_t c = 0; c < columnOf.size(); ++c)
+            if (columnOf[c] >= 0) order.Add(columns[columnOf[c]].Field, c);
+          order.Sort();
           headingRead = true;
           return true;
         }
-        QLProperty record;
         bool any = false;
-        for (size_t c = 0; c < fields.size() && c < columnOf.size(); ++c) {
-          if (columnOf[c] < 0) continue;
-          any = any || !fields[c].empty();
-          record[columns[columnOf[c]].Field] = std::move(fields[c]);
-        }
+        order.ForEach(fields.size(), [&](const QLString&, size_t c) { any = any || !fields[c].empty(); });
         if (!any) return true;
+        QLProperty record;
+        order.Fill(record, fields.size(), [&](size_t c) { return std::move(fields[c]); });
         if (records.size() >= static_cast<size_t>(TFileManage::kMaxLoadRecords)) {
           tooMany = true;
           return false;
@@ -324,18 +331,25 @@ void TFileManage::LoadSpreadsheet(const QLString& fileName, const QLString& form
   char* block = nullptr;
   int length = 0;
   bool ok = loadExcelFile_(fileName.c_str(), formatName.c_str(), &block, &length, err.data());
-  QLString xml;
-  if (block != nullptr) {
-    if (ok) xml.assign(block, static_cast<size_t>(length));
-    releaseBuffer_(block);
-  }
-  if (!ok) Raise("BLFMG04", ErrorText(err, "the file manager library failed"));
+  // The packet is read straight from the library's block, which is
+  // released whatever the outcome.
   QLIniPlus packet;
-  try {
-    packet.FromXml(xml);
-  } catch (const TException& e) {
-    Raise("BLFMG04", e.Message);
+  bool readFailed = false;
+  QLString readError;
+  if (ok) {
+    try {
+      packet.FromXml(block != nullptr ? std::string_view(block, static_cast<size_t>(length)) : std::string_view());
+    } catch (const TException& e) {
+      readFailed = true;
+      readError = e.Message;
+    } catch (...) {
+      if (block != nullptr) releaseBuffer_(block);
+      throw;
+    }
   }
+  if (block != nullptr) releaseBuffer_(block);
+  if (!ok) Raise("BLFMG04", ErrorText(err, "the file manager library failed"));
+  if (readFailed) Raise("BLFMG04", readError);
   packet.GetRecord(kHeadSection, 0, header);
   auto data = packet.find(kDataSection);
   records = data != packet.end() ? std::move(data->second) : QLPropertyVector();

@@ -31,13 +31,26 @@ std::string Magic(const std::string& path) {
   return head;
 }
 
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// `convert(text, where)` on every name and cell that needs it: ASCII text
+// is the same in UTF-8, GBK and Big5, and most cells of a batch file
+// (accounts, amounts, dates) are ASCII. `where` names the place, made only
+// when asked for.
 template <typename Fn>
 void ConvertBook(TWorkbook& book, Fn convert) {
   for (TSheet& sheet : book.Sheets) {
-    convert(sheet.Name, "the name of sheet \"" + sheet.Name + "\"");
+    const std::string name = sheet.Name;
+    if (!IsAscii(sheet.Name)) convert(sheet.Name, [&] { return "the name of sheet \"" + name + "\""; });
     for (size_t r = 0; r < sheet.Rows.size(); ++r)
-      for (size_t c = 0; c < sheet.Rows[r].size(); ++c)
-        if (!sheet.Rows[r][c].empty()) convert(sheet.Rows[r][c], "cell " + CellName(r, c) + " of sheet \"" + sheet.Name + "\"");
+      for (size_t c = 0; c < sheet.Rows[r].size(); ++c) {
+        std::string& cell = sheet.Rows[r][c];
+        if (!IsAscii(cell)) convert(cell, [&] { return "cell " + CellName(r, c) + " of sheet \"" + name + "\""; });
+      }
   }
 }
 
@@ -58,10 +71,10 @@ TWorkbook ReadSpreadsheetGbk(const std::string& path) {
     book = ReadXls(path);
   else
     throw std::runtime_error("not a spreadsheet (neither .xls nor .xlsx): " + path);
-  ConvertBook(book, [](std::string& text, const std::string& where) {
+  ConvertBook(book, [](std::string& text, const auto& where) {
     std::string out, error;
     if (!ConvertCodePage(text, CodePage::Utf8, CodePage::Gbk, out, error))
-      throw std::runtime_error(where + " holds text that GBK cannot hold");
+      throw std::runtime_error(where() + " holds text that GBK cannot hold");
     text = std::move(out);
   });
   return book;
@@ -71,10 +84,10 @@ void WriteSpreadsheetGbk(const std::string& path, const TWorkbook& gbkBook) {
   std::string ext = Extension(path);
   if (ext != "XLS" && ext != "XLSX") throw std::runtime_error("not a spreadsheet file name (.xls, .xlsx): " + path);
   TWorkbook book = gbkBook;
-  ConvertBook(book, [](std::string& text, const std::string& where) {
+  ConvertBook(book, [](std::string& text, const auto& where) {
     std::string out, error;
     if (!ConvertCodePage(text, CodePage::Gbk, CodePage::Utf8, out, error))
-      throw std::runtime_error(where + " is not GBK text");
+      throw std::runtime_error(where() + " is not GBK text");
     text = std::move(out);
   });
   if (ext == "XLS")

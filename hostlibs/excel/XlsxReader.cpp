@@ -177,6 +177,26 @@ std::string CellRef(size_t row, int col) {
   return letters + std::to_string(row + 1);
 }
 
+// A sheet holds a cell element per filled cell, so these two run for each:
+// the common unprefixed names are told at a glance.
+bool IsCell(const pugi::xml_node& node) {
+  const char* name = node.name();
+  return (name[0] == 'c' && name[1] == '\0') || Is(node, "c");
+}
+
+// The unprefixed attributes "r" and "t" of a cell (the first of each), in
+// one pass over its attributes.
+void CellAttributes(const pugi::xml_node& cell, const char*& ref, const char*& type) {
+  for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    if (name[0] == '\0' || name[1] != '\0') continue;
+    if (name[0] == 'r' && ref == nullptr)
+      ref = a.value();
+    else if (name[0] == 't' && type == nullptr)
+      type = a.value();
+  }
+}
+
 void ReadSheet(void* zf, const std::string& part, const std::vector<std::string>& shared, TSheet& sheet) {
   std::string text;
   if (!ReadEntry(zf, part, text)) throw std::runtime_error("the workbook names a missing sheet part " + part);
@@ -213,15 +233,17 @@ void ReadSheet(void* zf, const std::string& part, const std::vector<std::string>
     nextRow = r + 1;
     int nextCol = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-      if (!Is(c, "c")) continue;
+      if (!IsCell(c)) continue;
+      const char* cellRef = nullptr;
+      const char* type = nullptr;
+      CellAttributes(c, cellRef, type);
       int col = nextCol;
-      if (const char* ref = Attr(c, "r")) {
+      if (const char* ref = cellRef) {
         col = ColumnOfReference(ref);
         if (col < 0) throw std::runtime_error(std::string("bad cell reference ") + ref + " in " + part);
       }
       if (col >= kMaxColumns) throw std::runtime_error("bad cell reference in " + part);
       nextCol = col + 1;
-      const char* type = Attr(c, "t");
       std::string_view t = type ? type : "n";
       std::string value;
       if (t == "inlineStr") {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "contracts/FileManageContract.h"
+#include "core/FieldOrder.h"
 #include "hostlibs/excel/Spreadsheet.h"
 
 namespace {
@@ -59,11 +60,10 @@ TWorkbook BuildBatchWorkbook(const TFormatLayout& layout, const QLProperty& head
   return book;
 }
 
-void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLProperty& header,
-                       QLPropertyVector& records) {
-  const TSheet* data = nullptr;
+void ReadBatchWorkbook(TWorkbook book, const TFormatLayout& layout, QLProperty& header, QLPropertyVector& records) {
+  TSheet* data = nullptr;
   const TSheet* head = nullptr;
-  for (const TSheet& sheet : book.Sheets) {
+  for (TSheet& sheet : book.Sheets) {
     if (SameName(sheet.Name, kHeaderSheet)) {
       if (head == nullptr) head = &sheet;
     } else if (!layout.Sheet.empty() && SameName(sheet.Name, layout.Sheet)) {
@@ -71,7 +71,7 @@ void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLPro
     }
   }
   if (data == nullptr)
-    for (const TSheet& sheet : book.Sheets)
+    for (TSheet& sheet : book.Sheets)
       if (!SameName(sheet.Name, kHeaderSheet)) {
         data = &sheet;
         break;
@@ -109,19 +109,21 @@ void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLPro
     ignored += "单元格" + CellName(first, c) + "“" + heading + "”";
   }
 
+  TFieldOrder order;
+  for (size_t c = 0; c < columnOf.size(); ++c)
+    if (columnOf[c] >= 0) order.Add(layout.Columns[columnOf[c]].Field, c);
+  order.Sort();
   QLPropertyVector read;
   read.reserve(data->Rows.size() - first);
   for (size_t r = first + 1; r < data->Rows.size(); ++r) {
-    const auto& row = data->Rows[r];
-    QLProperty record;
+    auto& row = data->Rows[r];
     bool any = false;
-    for (size_t c = 0; c < row.size() && c < columnOf.size(); ++c) {
-      if (columnOf[c] < 0) continue;
-      any = any || !row[c].empty();
-      const TFormatColumn& column = layout.Columns[columnOf[c]];
-      record[column.Field] = column.Amount ? AmountText(row[c]) : row[c];
-    }
-    if (any) read.push_back(std::move(record));
+    order.ForEach(row.size(), [&](const QLString&, size_t c) { any = any || !row[c].empty(); });
+    if (!any) continue;
+    // The cells move into the record: the workbook is ours.
+    order.Fill(read.emplace_back(), row.size(), [&](size_t c) {
+      return layout.Columns[columnOf[c]].Amount ? QLString(AmountText(row[c])) : QLString(std::move(row[c]));
+    });
   }
   if (!ignored.empty()) readHeader[KV_FM_IGNORED_HEADINGS] = ignored;
   header = std::move(readHeader);

@@ -26,5 +26,5 @@ TWorkbook BuildBatchWorkbook(const TFormatLayout& layout, const QLProperty& head
 //
 // Throws std::runtime_error when the workbook has no data sheet or its
 // heading row names no column of the layout.
-void ReadBatchWorkbook(const TWorkbook& book, const TFormatLayout& layout, QLProperty& header,
-                       QLPropertyVector& records);
+// The workbook is taken over: its cells move into the records.
+void ReadBatchWorkbook(TWorkbook book, const TFormatLayout& layout, QLProperty& header, QLPropertyVector& records);

@@ -129,16 +129,21 @@ extern "C" KV_EXPORT bool QL_STDCALL LoadExcelFile(const char* fileName, const c
     int length = 0;
     char excelErr[kErrorSize] = {};
     bool ok = excel.Read(fileName, &data, &length, excelErr);
-    std::string bytes;
-    if (data != nullptr) {
-      if (ok) bytes.assign(data, static_cast<size_t>(length));
+    // The workbook is decoded straight from the library's block.
+    TWorkbook book;
+    try {
+      if (ok && data != nullptr) book = DecodeWorkbook(std::string_view(data, static_cast<size_t>(length)));
+    } catch (...) {
       excel.Free(data);
+      throw;
     }
+    if (data != nullptr) excel.Free(data);
     if (!ok) throw std::runtime_error(excelErr[0] ? excelErr : "the spreadsheet library failed");
+    if (data == nullptr) book = DecodeWorkbook(std::string_view());
 
     QLProperty header;
     QLPropertyVector records;
-    ReadBatchWorkbook(DecodeWorkbook(bytes), layout, header, records);
+    ReadBatchWorkbook(std::move(book), layout, header, records);
     QLIniPlus packet;
     packet[kHeadSection] = QLPropertyVector{header};
     packet[kDataSection] = std::move(records);

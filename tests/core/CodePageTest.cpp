@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -197,4 +198,23 @@ TEST(CodePage, TraditionalBig5ForAnOperatorInTaiwan) {
   EXPECT_FALSE(GbkToTraditionalBig5("ab\xD6", out, error));
   EXPECT_EQ(out, "untouched");
   EXPECT_EQ(error, "invalid GBK text at byte 2");
+}
+
+// The quick check of a file's code page must answer as the conversion does,
+// on texts full of lead bytes, cut pairs, the euro byte 0x80, 0xFF and ASCII
+// between them.
+TEST(CodePage, ValidityCheckAgreesWithTheConversion) {
+  std::mt19937 rng(5);
+  const unsigned char bytes[] = {0x00, 0x0A, 0x30, 0x3F, 0x40, 0x41, 0x5B, 0x7E, 0x7F, 0x80, 0x81, 0xA1,
+                                 0xA3, 0xA4, 0xB7, 0xC6, 0xD6, 0xF9, 0xFE, 0xFF, 0xD0, 0xCE, 0xC4, 0x61};
+  for (CodePage page : {CodePage::Gbk, CodePage::Big5}) {
+    for (int i = 0; i < 20000; ++i) {
+      std::string text;
+      size_t n = rng() % 40;
+      for (size_t k = 0; k < n; ++k) text.push_back(static_cast<char>(bytes[rng() % sizeof bytes]));
+      std::string out;
+      ASSERT_EQ(IsValidText(text, page), ConvertCodePage(text, page, CodePage::Utf8, out))
+          << CodePageName(page) << " " << ::testing::PrintToString(text);
+    }
+  }
 }
