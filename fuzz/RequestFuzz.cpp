@@ -1,8 +1,8 @@
 // What the treasury server does with a request body before and around its
 // handler: the shape check, the parse, the GBK conversion, the session and
 // rights checks and the handler's reading of the fields, on a store with the
-// demo data. The first byte picks the transaction, the second whether the
-// request carries a valid session and a request id; the rest is the body.
+// demo data. The first line names the transaction and whether the request
+// carries the session's token and a request id; the rest is the body.
 // A reply must always come back as a packet with a result code.
 #include <filesystem>
 #include <memory>
@@ -24,7 +24,6 @@ struct TServer {
   kvt::TxRegistry registry = kvt::BuildTreasuryRegistry();
   kvt::ServerConfig config;
   std::unique_ptr<kvt::Dispatcher> dispatcher;
-  std::vector<std::string> codes;
   std::string token;
 
   TServer() {
@@ -36,10 +35,6 @@ struct TServer {
     store = std::make_unique<kvt::SqliteStore>((dir / "treasury.db").string());
     kvt::LoadSeed(*store, std::string(KV_SERVER_DATA_DIR) + "/demo", kvt::PasswordCost::Minimal);
     dispatcher = std::make_unique<kvt::Dispatcher>(*store, registry, config);
-    // A logoff would end the session every later input relies on.
-    for (const std::string& code : registry.Codes())
-      if (code != "SYUSRLGF") codes.push_back(code);
-    codes.push_back("NOSUCHTX");
     Login();
   }
   ~TServer() {
@@ -71,17 +66,21 @@ TServer& Server() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TServer& server = Server();
-  std::string_view body = AsText(data, size);
-  const uint8_t which = TakeSelector(body);
-  const uint8_t flags = TakeSelector(body);
+  std::string_view input = AsText(data, size);
+  const size_t lineEnd = input.find('\n');
+  if (lineEnd == std::string_view::npos) return 0;
+  // "CODE [T] [I]": the transaction, with the session's token, with a request id.
+  std::string_view line = input.substr(0, lineEnd);
   kvt::TxRequest request;
-  request.transaction = server.codes[which % server.codes.size()];
-  request.body = body;
-  if (flags & 1) request.token = server.token;
-  if (flags & 2) request.requestId = "fuzz-" + std::to_string(flags);
+  request.transaction = std::string(line.substr(0, line.find(' ')));
+  request.body = input.substr(lineEnd + 1);
+  if (line.find(" T") != std::string_view::npos) request.token = server.token;
+  if (line.find(" I") != std::string_view::npos) request.requestId = "fuzz-request-0001";
   request.address = "127.0.0.1";
 
   kvt::TxOutcome outcome = server.dispatcher->Handle(request);
+  // A logoff ended the session the later inputs of this process use.
+  if (request.transaction == "SYUSRLGF") server.Login();
   QLIniPlus reply;
   try {
     reply.FromXml(outcome.body);
@@ -89,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PropertyBroken("the server's reply is no packet");
   }
   if (outcome.errcod.empty()) PropertyBroken("a reply without a result code");
+  // KV_FUZZ_SHOW=1: what each input reached, for judging the seeds.
+  if (std::getenv("KV_FUZZ_SHOW")) std::fprintf(stderr, "%s -> %s\n", request.transaction.c_str(), outcome.errcod.c_str());
   return 0;
 }
