@@ -136,7 +136,8 @@ TEST_F(QLPrintLibraryTest, AdjustedPositionsAreSavedAndABadLineChangesNothing) {
     }
   EXPECT_TRUE(found);
   print_->NestingPrint(Cheque(), "AP_CHECKBILL");
-  const kvtest::TPdfWord* words = kvtest::FindWord(kvtest::PdfWords(LastPdf()), U8(u8"壹仟贰佰"));
+  const std::vector<kvtest::TPdfWord> printed = kvtest::PdfWords(LastPdf());
+  const kvtest::TPdfWord* words = kvtest::FindWord(printed, U8(u8"壹仟贰佰"));
   ASSERT_NE(words, nullptr);
   EXPECT_NEAR(words->Left, 95.5, 1.5);
 
